@@ -1,0 +1,27 @@
+# pivra_add_test(<name> SOURCES <files...> [LIBS <targets...>] [TIMEOUT <s>] [LABELS <labels...>]
+#                [NEEDS_SERVICE] [ENV <VAR=value...>])
+#
+# Builds one Qt Test executable and registers it with CTest. Every test runs with the
+# offscreen platform and a timeout, so a test that waits on something that never answers
+# fails instead of stalling the run. NEEDS_SERVICE passes the path of the stand-in service
+# in PIVRA_SERVICE_BIN, so the test can start its own instance on a free port.
+function(pivra_add_test name)
+  cmake_parse_arguments(T "NEEDS_SERVICE" "TIMEOUT" "SOURCES;LIBS;LABELS;ENV" ${ARGN})
+  if(NOT T_TIMEOUT)
+    set(T_TIMEOUT 120)
+  endif()
+  add_executable(${name} ${T_SOURCES})
+  target_link_libraries(${name} PRIVATE Qt6::Test ${T_LIBS})
+  add_test(NAME ${name} COMMAND ${name})
+  set(env "QT_QPA_PLATFORM=offscreen" "QT_QUICK_CONTROLS_STYLE=Material"
+          "PIVRA_TEST_DATA=${PROJECT_SOURCE_DIR}/tests/data" ${T_ENV})
+  if(T_NEEDS_SERVICE)
+    add_dependencies(${name} pivra-service)
+    list(APPEND env "PIVRA_SERVICE_BIN=$<TARGET_FILE:pivra-service>")
+    list(APPEND T_LABELS service)
+  endif()
+  set_tests_properties(${name} PROPERTIES TIMEOUT ${T_TIMEOUT} ENVIRONMENT "${env}")
+  if(T_LABELS)
+    set_tests_properties(${name} PROPERTIES LABELS "${T_LABELS}")
+  endif()
+endfunction()

@@ -1,0 +1,205 @@
+#include "app/kit/Utils.h"
+
+#include "app/kit/Notifier.h"
+#include "app/navigation/Navigator.h"
+#include "core/Logging.h"
+#include "core/TextUtils.h"
+
+#include <QClipboard>
+#include <QCoro/QCoroSignal>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QJSEngine>
+
+namespace pivra {
+namespace {
+
+Utils::Opener &opener()
+{
+    static Utils::Opener current = [](const QUrl &url) { return QDesktopServices::openUrl(url); };
+    return current;
+}
+
+void copyAndNotify(const QString &text)
+{
+    if (auto *clipboard = QGuiApplication::clipboard())
+        clipboard->setText(text);
+    Notifier::instance()->showSnackbar(QStringLiteral("URL copied to clipboard"));
+}
+
+} // namespace
+
+Utils::Utils(QObject *parent)
+    : QObject(parent)
+{
+}
+
+Utils *Utils::create(QQmlEngine *, QJSEngine *)
+{
+    return new Utils; // stateless; QML owns this small facade
+}
+
+void Utils::shareDigitalGalleryUrl(const QString &url, const QString &pin)
+{
+    copyAndNotify(TextUtils::digitalGalleryInvitation(url, pin));
+}
+
+void Utils::sharePhotoSelectionUrl(const QString &url, const QString &pin)
+{
+    copyAndNotify(TextUtils::photoSelectionInvitation(url, pin));
+}
+
+void Utils::shareAiRegistrationUrl(const QString &url)
+{
+    copyAndNotify(url);
+}
+
+bool Utils::openUrlInBrowser(const QString &url)
+{
+    const QUrl parsed(url, QUrl::StrictMode);
+    const QString scheme = parsed.scheme().toLower();
+    if (!parsed.isValid() || parsed.host().isEmpty() || (scheme != u"http" && scheme != u"https")) {
+        qCWarning(lcUi) << "refusing to open" << url;
+        return false;
+    }
+    try {
+        return opener()(parsed);
+    } catch (...) {
+        return false;
+    }
+}
+
+bool Utils::openDirectoryInExplorer(const QString &path)
+{
+    try {
+        const QFileInfo info(path);
+        if (!info.exists() || !info.isDir()) {
+            qCDebug(lcUi).noquote() << "Directory does not exist: " + path;
+            return false;
+        }
+        return opener()(QUrl::fromLocalFile(info.absoluteFilePath()));
+    } catch (const std::exception &e) {
+        qCDebug(lcUi).noquote() << "Error opening directory: " + QString::fromLocal8Bit(e.what());
+        return false;
+    }
+}
+
+void Utils::showSnackbar(const QString &message, const QString &title)
+{
+    Notifier::instance()->showSnackbar(message, title);
+}
+
+void Utils::closeSnackbar()
+{
+    Notifier::instance()->closeSnackbar();
+}
+
+QString Utils::uCFirst(const QString &text)
+{
+    return TextUtils::uCFirst(text);
+}
+
+int Utils::parseInt(const QString &text)
+{
+    return TextUtils::parseInt(text);
+}
+
+QString Utils::formatedDateTime(const QDateTime &dateTime)
+{
+    return TextUtils::formatedDateTime(dateTime);
+}
+
+bool Utils::isWebAddress(const QString &url)
+{
+    if (url.startsWith(u"http", Qt::CaseInsensitive))
+        return true;
+    const QUrl parsed(url, QUrl::StrictMode);
+    return parsed.isValid() && !parsed.host().isEmpty()
+           && (parsed.scheme() == u"http" || parsed.scheme() == u"https");
+}
+
+QUrl Utils::imageSource(const QString &url)
+{
+    if (url.isEmpty())
+        return {};
+    if (isWebAddress(url))
+        return QUrl(url);
+    if (url.startsWith(u"assets/"))
+        return QUrl(QStringLiteral("qrc:/Pivra/") + url);
+    const QFileInfo file(url.startsWith(u"file:") ? QUrl(url).toLocalFile() : url);
+    if (file.exists() && file.isFile())
+        return QUrl::fromLocalFile(file.absoluteFilePath());
+    return {};
+}
+
+Utils::Opener Utils::setOpener(Opener newOpener)
+{
+    Opener previous = std::move(opener());
+    opener() = std::move(newOpener);
+    return previous;
+}
+
+// ---- file picking
+
+FilePickRequest::FilePickRequest(QString title, QStringList nameFilters, bool multiple, QObject *parent)
+    : QObject(parent)
+    , m_title(std::move(title))
+    , m_nameFilters(std::move(nameFilters))
+    , m_multiple(multiple)
+{
+    connect(Navigator::instance(), &Navigator::dialogClosed, this, [this](quint64 id) {
+        if (id == routeId)
+            finish({}, false);
+    });
+}
+
+void FilePickRequest::accept(const QList<QUrl> &files)
+{
+    QStringList paths;
+    for (const QUrl &file : files) {
+        const QString path = file.isLocalFile() ? file.toLocalFile() : file.toString();
+        if (!path.isEmpty())
+            paths << path;
+    }
+    finish(paths, true);
+}
+
+void FilePickRequest::reject()
+{
+    finish({}, true);
+}
+
+void FilePickRequest::finish(const QStringList &paths, bool closeRoute)
+{
+    if (m_answered)
+        return;
+    m_answered = true;
+    if (closeRoute)
+        Navigator::instance()->closeDialog(routeId);
+    Q_EMIT finished(paths);
+    QMetaObject::invokeMethod(this, &QObject::deleteLater, Qt::QueuedConnection); // after the answer
+}
+
+QCoro::Task<std::optional<QString>> FileUtils::pickSingleImage()
+{
+    auto *request = new FilePickRequest(
+        QStringLiteral("Choose an image"),
+        {QStringLiteral("Images (*.jpg *.jpeg *.png *.webp *.gif *.bmp *.JPG *.JPEG *.PNG)")}, false,
+        Navigator::instance());
+    Navigator::instance()->openDialog(QStringLiteral("/file-picker"),
+                                      QUrl(QStringLiteral("qrc:/Pivra/FilePickerDialog.qml")),
+                                      [request](RouteId route) {
+                                          request->routeId = route;
+                                          return QVariantMap{{QStringLiteral("request"),
+                                                              QVariant::fromValue(request)}};
+                                      },
+                                      RouteKind::System);
+    const auto paths = co_await qCoro(request, &FilePickRequest::finished, std::chrono::milliseconds(-1));
+    if (!paths || paths->isEmpty())
+        co_return std::nullopt;
+    co_return paths->first();
+}
+
+} // namespace pivra

@@ -1,0 +1,99 @@
+#pragma once
+
+#include <QCoro/QCoroTask>
+#include <QDateTime>
+#include <QObject>
+#include <QUrl>
+#include <QtQml/qqmlregistration.h>
+
+#include <optional>
+
+class QQmlEngine;
+class QJSEngine;
+
+namespace pivra {
+
+// Desktop helpers shared by the screens and controllers: sharing links with their invitation
+// texts, opening addresses and folders with the system's opener, small text conversions, and
+// the choice of an image source.
+class Utils : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+    QML_SINGLETON
+
+public:
+    static Utils *create(QQmlEngine *, QJSEngine *);
+
+    // Clipboard first, then the notice "URL copied to clipboard".
+    Q_INVOKABLE static void shareDigitalGalleryUrl(const QString &url, const QString &pin);
+    Q_INVOKABLE static void sharePhotoSelectionUrl(const QString &url, const QString &pin);
+    Q_INVOKABLE static void shareAiRegistrationUrl(const QString &url);
+
+    // Only http and https addresses are handed to the system opener; anything else is false.
+    Q_INVOKABLE static bool openUrlInBrowser(const QString &url);
+    Q_INVOKABLE static bool openDirectoryInExplorer(const QString &path);
+
+    Q_INVOKABLE static void showSnackbar(const QString &message, const QString &title = {});
+    Q_INVOKABLE static void closeSnackbar();
+
+    Q_INVOKABLE static QString uCFirst(const QString &text);
+    Q_INVOKABLE static int parseInt(const QString &text);
+    Q_INVOKABLE static QString formatedDateTime(const QDateTime &dateTime);
+
+    // Where an image view takes its picture from: a web address as it is, "assets/..." from
+    // the program's own images, an existing local file; an empty URL means the placeholder.
+    Q_INVOKABLE static QUrl imageSource(const QString &url);
+    Q_INVOKABLE static bool isWebAddress(const QString &url);
+
+    // Replaces the opener (tests check what would be opened without opening anything).
+    using Opener = std::function<bool(const QUrl &)>;
+    static Opener setOpener(Opener opener);
+
+private:
+    explicit Utils(QObject *parent = nullptr);
+};
+
+// The platform's file-open dialog, limited to image files, single selection. Resolves to the
+// chosen file, or nothing when the user cancels.
+class FileUtils
+{
+public:
+    static QCoro::Task<std::optional<QString>> pickSingleImage();
+};
+
+// The content of an open file-picker dialog and the way it answers.
+class FilePickRequest : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("opened through FileUtils")
+    Q_PROPERTY(QString title READ title CONSTANT)
+    Q_PROPERTY(QStringList nameFilters READ nameFilters CONSTANT)
+    Q_PROPERTY(bool multiple READ multiple CONSTANT)
+
+public:
+    FilePickRequest(QString title, QStringList nameFilters, bool multiple, QObject *parent = nullptr);
+
+    QString title() const { return m_title; }
+    QStringList nameFilters() const { return m_nameFilters; }
+    bool multiple() const { return m_multiple; }
+
+    Q_INVOKABLE void accept(const QList<QUrl> &files);
+    Q_INVOKABLE void reject();
+
+    quint64 routeId = 0;
+
+Q_SIGNALS:
+    void finished(const QStringList &paths);
+
+private:
+    void finish(const QStringList &paths, bool closeRoute);
+
+    QString m_title;
+    QStringList m_nameFilters;
+    bool m_multiple;
+    bool m_answered = false;
+};
+
+} // namespace pivra

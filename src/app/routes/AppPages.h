@@ -1,0 +1,17 @@
+#pragma once
+
+#include "app/navigation/Route.h"
+
+#include <QList>
+
+namespace pivra {
+
+// The route table: every route with its screen and its binding. The one place where routes
+// are declared.
+class AppPages
+{
+public:
+    static QList<RouteSpec> routes();
+};
+
+} // namespace pivra

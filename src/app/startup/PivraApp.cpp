@@ -1,0 +1,65 @@
+#include "app/startup/PivraApp.h"
+
+#include "app/navigation/Navigator.h"
+#include "app/routes/AppPages.h"
+#include "app/startup/InitialBindings.h"
+#include "core/Logging.h"
+
+#include <QDir>
+#include <QLocale>
+#include <QNetworkAccessManager>
+#include <QNetworkDiskCache>
+#include <QQmlApplicationEngine>
+#include <QQmlNetworkAccessManagerFactory>
+#include <QQuickStyle>
+#include <QStandardPaths>
+
+namespace pivra {
+namespace {
+
+// Images from the service are cached on disk, so a gallery opened again draws at once.
+class DiskCachedNetworkFactory : public QQmlNetworkAccessManagerFactory
+{
+public:
+    QNetworkAccessManager *create(QObject *parent) override
+    {
+        auto *manager = new QNetworkAccessManager(parent);
+        auto *cache = new QNetworkDiskCache(manager);
+        cache->setCacheDirectory(
+            QStandardPaths::writableLocation(QStandardPaths::CacheLocation) + QStringLiteral("/images"));
+        cache->setMaximumCacheSize(512ll * 1024 * 1024);
+        manager->setCache(cache);
+        return manager;
+    }
+};
+
+} // namespace
+
+void PivraApp::configureProcess()
+{
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    QQuickStyle::setStyle(QStringLiteral("Material"));
+}
+
+bool PivraApp::build(QQmlApplicationEngine &engine)
+{
+    InitialBindings::dependencies();
+    Navigator::instance()->setRoutes(AppPages::routes());
+
+    static DiskCachedNetworkFactory networkFactory;
+    engine.setNetworkAccessManagerFactory(&networkFactory);
+    // QML warnings go to the UI log category once, instead of straight to the console.
+    engine.setOutputWarningsToStandardError(false);
+    QObject::connect(&engine, &QQmlEngine::warnings, &engine, [](const QList<QQmlError> &warnings) {
+        for (const QQmlError &warning : warnings)
+            qCWarning(lcUi).noquote() << warning.toString();
+    });
+
+    engine.load(QUrl(QStringLiteral("qrc:/Pivra/Main.qml")));
+    if (engine.rootObjects().isEmpty())
+        return false;
+    Navigator::instance()->offAllNamed(QString::fromLatin1(firstRoute));
+    return true;
+}
+
+} // namespace pivra

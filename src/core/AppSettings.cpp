@@ -1,0 +1,129 @@
+#include "core/AppSettings.h"
+
+#include "core/Logging.h"
+
+#include <QSettings>
+
+namespace pivra {
+namespace {
+
+struct SettingSource
+{
+    const char *option;
+    const char *variable;
+    const char *settingsKey;
+    QUrl AppSettings::*field;
+};
+
+constexpr SettingSource kSources[] = {
+    {"--api-base-url", "PIVRA_API_BASE_URL", "network/apiBaseUrl", &AppSettings::apiBaseUrl},
+    {"--gallery-site-url", "PIVRA_GALLERY_SITE_URL", "network/gallerySiteUrl", &AppSettings::gallerySiteUrl},
+    {"--ai-registration-url", "PIVRA_AI_REGISTRATION_URL", "network/aiRegistrationUrl",
+     &AppSettings::aiRegistrationUrl},
+    {"--probe-url", "PIVRA_PROBE_URL", "network/probeUrl", &AppSettings::probeUrl},
+};
+
+QString optionValue(const QStringList &arguments, const QString &option)
+{
+    for (qsizetype i = 1; i < arguments.size(); ++i) {
+        const QString &arg = arguments.at(i);
+        if (arg == option && i + 1 < arguments.size())
+            return arguments.at(i + 1);
+        if (arg.startsWith(option + u'='))
+            return arg.mid(option.size() + 1);
+    }
+    return {};
+}
+
+AppSettings *currentSettings()
+{
+    static AppSettings settings = AppSettings::defaults();
+    return &settings;
+}
+
+} // namespace
+
+AppSettings AppSettings::defaults()
+{
+    AppSettings s;
+    s.apiBaseUrl = QUrl(QStringLiteral("https://api.pivra.studio/api/v5/"));
+    s.gallerySiteUrl = QUrl(QStringLiteral("https://gallery.pivra.studio/"));
+    s.aiRegistrationUrl = QUrl(QStringLiteral("https://ai.pivra.studio/register/"));
+    s.probeUrl = QUrl(QStringLiteral("https://www.example.com/"));
+    return s;
+}
+
+AppSettings AppSettings::load(const QStringList &arguments)
+{
+    AppSettings result = defaults();
+    QSettings stored;
+    for (const SettingSource &source : kSources) {
+        QString value = optionValue(arguments, QString::fromLatin1(source.option));
+        if (value.isEmpty())
+            value = qEnvironmentVariable(source.variable);
+        if (value.isEmpty())
+            value = stored.value(QString::fromLatin1(source.settingsKey)).toString();
+        if (value.isEmpty())
+            continue;
+        const QUrl url(value, QUrl::StrictMode);
+        if (!url.isValid() || !isAllowedServiceUrl(url)) {
+            qCWarning(lcApp) << "ignoring" << source.option << "value" << value
+                             << "(only https, or http on a loopback host, is accepted)";
+            continue;
+        }
+        result.*source.field = url;
+    }
+    result.apiBaseUrl = withTrailingSlash(result.apiBaseUrl);
+    result.gallerySiteUrl = withTrailingSlash(result.gallerySiteUrl);
+    result.aiRegistrationUrl = withTrailingSlash(result.aiRegistrationUrl);
+    return result;
+}
+
+const AppSettings &AppSettings::current()
+{
+    return *currentSettings();
+}
+
+void AppSettings::setCurrent(const AppSettings &settings)
+{
+    *currentSettings() = settings;
+}
+
+bool isLoopbackHost(const QString &host)
+{
+    if (host.compare(u"localhost", Qt::CaseInsensitive) == 0 || host == u"::1")
+        return true;
+    // 127.0.0.0/8, written as four decimal parts.
+    const QStringList parts = host.split(u'.');
+    if (parts.size() != 4 || parts.first() != u"127")
+        return false;
+    for (const QString &part : parts) {
+        bool ok = false;
+        const int value = part.toInt(&ok);
+        if (!ok || value < 0 || value > 255)
+            return false;
+    }
+    return true;
+}
+
+bool isAllowedServiceUrl(const QUrl &url)
+{
+    const QString scheme = url.scheme().toLower();
+    if (scheme == u"https")
+        return !url.host().isEmpty();
+    if (scheme != u"http")
+        return false;
+    return isLoopbackHost(url.host());
+}
+
+QUrl withTrailingSlash(QUrl url)
+{
+    QString path = url.path();
+    if (!path.endsWith(u'/')) {
+        path += u'/';
+        url.setPath(path);
+    }
+    return url;
+}
+
+} // namespace pivra

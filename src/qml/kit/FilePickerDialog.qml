@@ -1,0 +1,22 @@
+import QtQuick
+import Pivra
+import QtQuick.Dialogs
+
+// The platform's file-open dialog for a FilePickRequest.
+Item {
+    id: root
+    required property FilePickRequest request
+
+    function dismiss() { request.reject() }
+
+    FileDialog {
+        id: dialog
+        title: root.request.title
+        nameFilters: root.request.nameFilters
+        fileMode: root.request.multiple ? FileDialog.OpenFiles : FileDialog.OpenFile
+        currentFolder: StandardPaths.writableLocation(StandardPaths.PicturesLocation)
+        onAccepted: root.request.accept(selectedFiles)
+        onRejected: root.request.reject()
+    }
+    Component.onCompleted: dialog.open()
+}

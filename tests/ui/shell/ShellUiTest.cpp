@@ -1,0 +1,166 @@
+#include "app/kit/AppDialogs.h"
+#include "app/kit/Notifier.h"
+#include "app/navigation/Navigator.h"
+#include "app/startup/PivraApp.h"
+#include "core/Registry.h"
+
+#include <QQmlApplicationEngine>
+#include <QQmlContext>
+#include <QQmlExpression>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTest>
+#include <QtQml/qqmlextensionplugin.h>
+
+Q_IMPORT_QML_PLUGIN(PivraPlugin)
+
+using namespace pivra;
+
+// The real root window with the real route table, driven the way a user drives it.
+class ShellUiTest : public QObject
+{
+    Q_OBJECT
+
+    QQmlApplicationEngine *engine = nullptr;
+    QQuickWindow *window = nullptr;
+
+    QQuickItem *find(const char *objectName) const
+    {
+        return window->findChild<QQuickItem *>(QString::fromLatin1(objectName));
+    }
+    // Items inside popups live under the window's overlay, also a child of the content item.
+    QQuickItem *findVisible(const char *objectName) const
+    {
+        const auto items = window->findChildren<QQuickItem *>(QString::fromLatin1(objectName));
+        for (QQuickItem *item : items) {
+            if (item->isVisible())
+                return item;
+        }
+        return nullptr;
+    }
+    void click(QQuickItem *item)
+    {
+        const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+        QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, centre.toPoint());
+    }
+    // Evaluates a QML expression in the root window's own context (its imports included).
+    QVariant qml(const QString &expression) const
+    {
+        QQmlExpression e(qmlContext(window), window, expression);
+        return e.evaluate();
+    }
+    void type(const QString &text)
+    {
+        for (QChar c : text)
+            QTest::keyClick(window, c.toLatin1());
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        PivraApp::configureProcess();
+        engine = new QQmlApplicationEngine;
+        QVERIFY(PivraApp::build(*engine));
+        window = qobject_cast<QQuickWindow *>(engine->rootObjects().first());
+        QVERIFY(window);
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+    }
+
+    void cleanupTestCase()
+    {
+        delete engine;
+        ServiceRegistry::instance().clear();
+    }
+
+    void theWindowStartsOnTheSplashScreen()
+    {
+        QCOMPARE(window->title(), QStringLiteral("Pivra Studio"));
+        QCOMPARE(window->minimumSize(), QSize(800, 600));
+        QCOMPARE(Navigator::instance()->routeNames(), QStringList{QStringLiteral("/splash")});
+        QTRY_VERIFY(find("splashView"));
+        QQuickItem *logo = find("splashLogo");
+        QVERIFY(logo);
+        QVERIFY(logo->width() <= 120);
+        QTRY_COMPARE(logo->property("status").toInt(), 1); // Image.Ready: the artwork loads
+    }
+
+    void scaledSizesFollowTheWindow()
+    {
+        window->resize(1200, 720);
+        QTRY_COMPARE(qml(QStringLiteral("Dimens.kSizedBoxH12")).toReal(), 12.0);
+        QCOMPARE(qml(QStringLiteral("Dimens.kSizedBoxW16")).toReal(), 16.0);
+        QCOMPARE(qml(QStringLiteral("AppTextStyle.body1.pixelSize")).toReal(), 16.0);
+        window->resize(1800, 1440);
+        QTRY_COMPARE(qml(QStringLiteral("Dimens.kSizedBoxH12")).toReal(), 24.0); // heights by the height ratio
+        QCOMPARE(qml(QStringLiteral("Dimens.kSizedBoxW16")).toReal(), 24.0);     // widths by the width ratio
+        QCOMPARE(qml(QStringLiteral("Dimens.r(8)")).toReal(), 12.0);             // radii by the smaller ratio
+        window->resize(1200, 720);
+    }
+
+    void clickingADialogButtonClosesItThenRunsTheAction()
+    {
+        QString routeSeenByAction;
+        AppDialogs::show({.message = QStringLiteral("Are you sure you want to log out?"),
+                          .title = QStringLiteral("Log Out"),
+                          .positiveButtonText = QStringLiteral("Yes"),
+                          .negativeButtonText = QStringLiteral("No"),
+                          .onClickPositive = [&] { routeSeenByAction = Navigator::instance()->currentRoute(); }});
+        QQuickItem *yes = nullptr;
+        QTRY_VERIFY((yes = findVisible("positiveButton")));
+        QTRY_VERIFY(yes->width() > 0);
+        QVERIFY(findVisible("negativeButton"));
+        QTest::qWait(300); // the popup's opening transition
+        click(yes);
+        QTRY_COMPARE(routeSeenByAction, QStringLiteral("/splash"));
+        QTRY_VERIFY(!findVisible("positiveButton"));
+    }
+
+    void aConfirmationDialogIgnoresClicksOutside()
+    {
+        DialogRequest *request = AppDialogs::show({.message = QStringLiteral("m"), .title = QStringLiteral("t")});
+        QPointer<DialogRequest> guard(request);
+        QTRY_VERIFY(findVisible("positiveButton"));
+        QVERIFY(!findVisible("negativeButton")); // no refusal text: a single "Ok"
+        QTest::qWait(300);
+        QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
+        QTest::qWait(100);
+        QCOMPARE(Navigator::instance()->currentRoute(), QStringLiteral("/dialog"));
+        click(findVisible("positiveButton"));
+        QTRY_COMPARE(Navigator::instance()->currentRoute(), QStringLiteral("/splash"));
+    }
+
+    void aTextDialogShowsItsErrorAndClosesOnAClickOutside()
+    {
+        QStringList submitted;
+        AppDialogs::showAddFolderDialog([&](const QString &name) { submitted << name; });
+        QQuickItem *create = nullptr;
+        QTRY_VERIFY((create = findVisible("submitButton")));
+        QTest::qWait(300);
+        click(create);
+        QTRY_VERIFY(findVisible("dialogField"));
+        auto *controller = ServiceRegistry::instance().find<TextInputDialogController>(
+            QString::number(Navigator::instance()->top()->id));
+        QCOMPARE(controller->errorText(), QStringLiteral("Folder name cannot be empty"));
+        QVERIFY(submitted.isEmpty());
+
+        click(findVisible("dialogField"));
+        type(QStringLiteral("Sangeet"));
+        QTRY_COMPARE(controller->text(), QStringLiteral("Sangeet"));
+        QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
+        QTRY_COMPARE(Navigator::instance()->currentRoute(), QStringLiteral("/splash"));
+        QVERIFY(submitted.isEmpty()); // closed without submitting
+    }
+
+    void theBusyOverlayShowsItsStatus()
+    {
+        Notifier::instance()->showOverlay(QStringLiteral("Saving project..."));
+        QQuickItem *status = nullptr;
+        QTRY_VERIFY((status = findVisible("overlayStatus")));
+        QCOMPARE(status->property("text").toString(), QStringLiteral("Saving project..."));
+        Notifier::instance()->dismissOverlay();
+        QTRY_VERIFY(!findVisible("overlayStatus"));
+    }
+};
+
+QTEST_MAIN(ShellUiTest)
+#include "ShellUiTest.moc"
