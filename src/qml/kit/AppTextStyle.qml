@@ -1,6 +1,5 @@
 pragma Singleton
 import QtQuick
-import Pivra
 
 // The text styles. Sizes follow the window (Dimens.sp); colours are in `color` and `titleColor`.
 QtObject {

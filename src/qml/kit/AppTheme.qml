@@ -1,6 +1,5 @@
 pragma Singleton
 import QtQuick
-import Pivra
 
 // The program's colours (light mode only; the same values serve as the dark theme).
 QtObject {

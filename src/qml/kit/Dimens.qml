@@ -1,6 +1,5 @@
 pragma Singleton
 import QtQuick
-import Pivra
 
 // Sizes drawn for a 1200 × 720 window and scaled to the real one: widths and font sizes by the
 // width ratio, heights by the height ratio, corner radii by the smaller of the two. The root
