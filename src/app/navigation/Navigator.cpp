@@ -179,8 +179,10 @@ bool Navigator::userBack()
     const auto current = top();
     if (page && current && current->kind == RouteKind::Page) {
         const RouteSpec *route = spec(page->name);
-        if (route && route->refusesUserBack)
+        if (route && route->refusesUserBack) {
+            Q_EMIT userBackRefused(page->name);
             return false;
+        }
     }
     return back();
 }

@@ -69,6 +69,8 @@ Q_SIGNALS:
     void pagePopped(quint64 id);
     void dialogOpened(quint64 id, const QUrl &component, const QVariantMap &properties, int kind);
     void dialogClosed(quint64 id);
+    // The window's back action was refused by the page on top (its screen may react).
+    void userBackRefused(const QString &route);
 
 private:
     explicit Navigator(QObject *parent = nullptr);

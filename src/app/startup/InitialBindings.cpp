@@ -1,6 +1,13 @@
 #include "app/startup/InitialBindings.h"
 
+#include "app/auth/AuthController.h"
+#include "app/connectivity/AppController.h"
+#include "app/connectivity/ConnectivityController.h"
 #include "app/kit/Notifier.h"
+#include "core/AppSettings.h"
+#include "data/api/ApiClient.h"
+#include "data/auth/ApiAuthProvider.h"
+#include "data/auth/ApiAuthRepository.h"
 #include "core/Registry.h"
 
 namespace pivra {
@@ -10,6 +17,15 @@ void InitialBindings::dependencies()
     auto &registry = ServiceRegistry::instance();
     // Notices and the busy overlay, for screens and long-lived work alike.
     registry.put<UserNotifier>(std::make_unique<Notifier>(Notifier::Durations()), {}, true);
+
+    // Connectivity monitor, sign-in state, the service client and the sign-in endpoints.
+    registry.put<ConnectivityController>(std::make_unique<ConnectivityController>(), {}, true);
+    auto *auth = registry.put<AuthController>(std::make_unique<AuthController>(), {}, true);
+    registry.put<AppController>(std::make_unique<AppController>(), {}, true);
+    auto *client = registry.put<ApiClient>(std::make_unique<ApiClient>(AppSettings::current().apiBaseUrl), {}, true);
+    client->setTokenSource(auth);
+    auto *authProvider = registry.put<ApiAuthProvider>(std::make_unique<ApiAuthProvider>(client), {}, true);
+    registry.put<ApiAuthRepository>(std::make_unique<ApiAuthRepository>(authProvider), {}, true);
 }
 
 } // namespace pivra

@@ -6,6 +6,11 @@
 #include "core/Logging.h"
 #include "core/Registry.h"
 
+#include "data/auth/KeychainBackend.h"
+#include "data/auth/Storage.h"
+#include "data/auth/TokenStorage.h"
+
+#include <QEventLoop>
 #include <QtGlobal>
 
 #include <exception>
@@ -30,12 +35,26 @@ void frameworkMessageHandler(QtMsgType type, const QMessageLogContext &context, 
     }
 }
 
+// Reads the stored sign-in, then ends the start-up's wait. The store never throws and gives
+// up on a keychain that does not answer, so the wait always ends.
+QCoro::Task<> loadStorage(Storage *storage, bool *loaded, QEventLoop *loop)
+{
+    try {
+        co_await storage->load(TokenStorage::keys());
+    } catch (...) {
+        ErrorScope::report(std::current_exception(), "opening the key-value store");
+    }
+    *loaded = true;
+    loop->quit();
+}
+
 } // namespace
 
 int Initializer::init(const std::function<int()> &runApp)
 {
     installErrorScope();
     try {
+        initStorage();
         initCacheService();
         installFrameworkErrorHandler();
         return runApp();
@@ -55,6 +74,21 @@ void Initializer::installErrorScope()
             ErrorScope::report(error, "terminate");
         std::abort();
     });
+}
+
+void Initializer::initStorage()
+{
+    // The stored sign-in is read before the first screen. The keychain gets a few seconds per
+    // key; a missing, locked or silent keychain leaves the program with a memory-only store.
+    auto *storage = ServiceRegistry::instance().put<Storage>(
+        std::make_unique<Storage>(std::make_unique<KeychainBackend>()), {}, true);
+    bool loaded = false;
+    QEventLoop loop;
+    loadStorage(storage, &loaded, &loop);
+    if (!loaded)
+        loop.exec();
+    if (storage->isPersistent())
+        qCDebug(lcStorage) << "key-value store opened in the keychain";
 }
 
 void Initializer::initCacheService()

@@ -14,6 +14,7 @@ public:
 
 private:
     static void installErrorScope();
+    static void initStorage();
     static void initCacheService();
     static void installFrameworkErrorHandler();
 };

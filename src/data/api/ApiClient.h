@@ -30,6 +30,7 @@ public:
     // Not owned; may be null (requests then go out without a token and nothing is renewed).
     void setTokenSource(TokenSource *tokens) { m_tokens = tokens; }
     QUrl baseUrl() const { return m_baseUrl; }
+    HttpTimeouts timeouts() const { return m_timeouts; }
 
     QCoro::Task<HttpReply> get(QString path, QObject *owner = nullptr);
     QCoro::Task<HttpReply> post(QString path, RequestBody body, QObject *owner = nullptr);

@@ -101,10 +101,8 @@ struct ApiResponse
             if (!result.isBool())
                 throw JsonTypeError(QStringLiteral("\"result\" is not a boolean"));
             const QString message = reader.string(QStringLiteral("message"));
-            if (!result.toBool()) {
-                const QJsonValue code = body.value(QStringLiteral("error_code"));
-                return businessLogicError(message, code.isString() ? code.toString() : QStringLiteral("unknown_error"));
-            }
+            if (!result.toBool())
+                return businessLogicError(message, reader.string(QStringLiteral("error_code"), QStringLiteral("unknown_error")));
             const QJsonValue data = body.value(QStringLiteral("data"));
             if (data.isObject())
                 return ok(fromJson(data.toObject()), message);

@@ -22,12 +22,12 @@ struct BasePaginationResponse
                                            const std::function<T(const QJsonObject &)> &itemFromJson)
     {
         const JsonReader r(json);
+        if (!r.has(QStringLiteral("results")))
+            return empty();
         BasePaginationResponse page;
         page.count = r.integer(QStringLiteral("count"));
         page.limit = r.integer(QStringLiteral("limit"));
         page.offset = r.integer(QStringLiteral("offset"));
-        if (!r.has(QStringLiteral("results")))
-            return empty();
         page.results = r.list<T>(QStringLiteral("results"), itemFromJson);
         return page;
     }

@@ -16,7 +16,7 @@ Popup {
     padding: 0
     visible: Notifier.noticeVisible
     width: Math.min(parent.width - 48, Dimens.w(520))
-    height: card.height
+    height: card.implicitHeight
     x: Math.round((parent.width - width) / 2)
     y: parent.height - height - 24
     background: null

@@ -1,0 +1,98 @@
+#include "app/auth/AuthController.h"
+
+#include "app/navigation/Navigator.h"
+#include "core/AppSettings.h"
+#include "core/InMemoryCacheService.h"
+#include "core/Logging.h"
+#include "data/api/ApiClient.h"
+#include "data/auth/ApiAuthRepository.h"
+#include "data/auth/TokenRefresher.h"
+
+#include <QPointer>
+
+namespace pivra {
+namespace {
+
+// Cached business and billing answers belong to the user who asked for them.
+void dropCachedAnswers()
+{
+    auto &registry = ServiceRegistry::instance();
+    if (registry.isRegistered<InMemoryCacheService>())
+        registry.find<InMemoryCacheService>()->clearAll();
+}
+
+} // namespace
+
+AuthController::AuthController(QObject *parent)
+    : QObject(parent)
+{}
+
+AuthController::~AuthController() = default;
+
+AuthController *AuthController::to()
+{
+    return ServiceRegistry::instance().findOrPut<AuthController>(
+        [] { return std::make_unique<AuthController>(); });
+}
+
+void AuthController::onInit()
+{
+    m_tokenStorage = std::make_unique<TokenStorage>();
+}
+
+TokenStorage &AuthController::tokenStorage()
+{
+    if (!m_tokenStorage)
+        m_tokenStorage = std::make_unique<TokenStorage>();
+    return *m_tokenStorage;
+}
+
+QString AuthController::getAccessToken() const
+{
+    return m_tokenStorage ? m_tokenStorage->getAccessToken() : TokenStorage().getAccessToken();
+}
+
+QCoro::Task<bool> AuthController::validate()
+{
+    if (getAccessToken().isEmpty())
+        co_return false;
+    const auto response = co_await ApiAuthRepository::to()->user();
+    co_return response.success &&response.data.has_value();
+}
+
+QCoro::Task<> AuthController::saveCredentials(QString access, QString refresh, Profile)
+{
+    dropCachedAnswers();
+    co_await tokenStorage().saveTokens(std::move(access), std::move(refresh));
+}
+
+QCoro::Task<bool> AuthController::refreshTokens()
+{
+    auto &registry = ServiceRegistry::instance();
+    const bool haveClient = registry.isRegistered<ApiClient>();
+    const QUrl baseUrl =
+        haveClient ? registry.find<ApiClient>()->baseUrl() : AppSettings::current().apiBaseUrl;
+    const HttpTimeouts timeouts =
+        haveClient ? registry.find<ApiClient>()->timeouts() : HttpTimeouts{};
+
+    QPointer<AuthController> self(this);
+    TokenRefresher refresher(baseUrl, timeouts);
+    const auto renewed = co_await refresher.refresh(tokenStorage().getRefreshToken());
+    if (!self || !renewed)
+        co_return false;
+    qCDebug(lcApi) << "tokens renewed";
+    co_await tokenStorage().saveTokens(renewed->access, renewed->refresh);
+    co_return true;
+}
+
+QCoro::Task<> AuthController::logout()
+{
+    QPointer<AuthController> self(this);
+    dropCachedAnswers();
+    co_await tokenStorage().clearTokens();
+    if (!self)
+        co_return;
+    Navigator::instance()->offAllNamed(QStringLiteral("/login"));
+}
+
+} // namespace pivra

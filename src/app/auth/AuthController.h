@@ -1,0 +1,50 @@
+#pragma once
+
+#include "core/Registry.h"
+#include "data/api/TokenSource.h"
+#include "data/auth/TokenStorage.h"
+#include "data/profile/Profile.h"
+
+#include <QCoro/QCoroTask>
+#include <QObject>
+
+#include <memory>
+
+namespace pivra {
+
+// Being signed in: owns the token store, tells whether the stored access token still opens the
+// user's profile, saves and renews the tokens, and signs out. The service client reads its
+// bearer token here and asks here for a renewal after a 401.
+class AuthController : public QObject, public Registrable, public TokenSource
+{
+    Q_OBJECT
+public:
+    explicit AuthController(QObject *parent = nullptr);
+    ~AuthController() override;
+
+    static AuthController *to();
+
+    void onInit() override;
+
+    QString getAccessToken() const;
+    TokenStorage &tokenStorage();
+
+    // True when an access token is stored and the profile check accepts it.
+    QCoro::Task<bool> validate();
+    // A new sign-in: answers cached for the previous user are dropped, then the tokens stored.
+    // They are readable at once; the task ends when the protected store has them.
+    QCoro::Task<> saveCredentials(QString access, QString refresh, Profile user);
+    // Renews both tokens with the stored refresh token; false (tokens unchanged) when refused.
+    QCoro::Task<bool> refreshTokens() override;
+    // Clears the tokens and the cached answers, then leaves for the sign-in screen with nothing
+    // to go back to.
+    QCoro::Task<> logout();
+
+    // TokenSource
+    QString accessToken() const override { return getAccessToken(); }
+
+private:
+    std::unique_ptr<TokenStorage> m_tokenStorage;
+};
+
+} // namespace pivra

@@ -1,0 +1,28 @@
+#include "data/auth/ApiAuthProvider.h"
+
+#include "data/api/ApiClient.h"
+
+namespace pivra {
+
+ApiAuthProvider::ApiAuthProvider(ApiClient *client)
+    : m_client(client)
+{}
+
+QCoro::Task<ApiResponse<LoginResponse>> ApiAuthProvider::login(LoginRequest request)
+{
+    const HttpReply reply =
+        co_await m_client->post(QStringLiteral("user/login/"), request.toJson());
+    co_return ApiResponse<LoginResponse>::getResponse(reply, &LoginResponse::fromJson);
+}
+
+QCoro::Task<ApiResponse<Profile>> ApiAuthProvider::user()
+{
+    try {
+        const HttpReply reply = co_await m_client->get(QStringLiteral("user/profile/"));
+        co_return ApiResponse<Profile>::getResponse(reply, &Profile::fromJson);
+    } catch (const TransportError &failure) {
+        co_return ApiResponse<Profile>::fromException(failure);
+    }
+}
+
+} // namespace pivra

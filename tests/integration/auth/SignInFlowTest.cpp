@@ -1,0 +1,279 @@
+#include "app/auth/AuthController.h"
+#include "app/auth/LoginController.h"
+#include "app/connectivity/AppController.h"
+#include "app/connectivity/ConnectivityController.h"
+#include "app/home/HomeController.h"
+#include "app/kit/AppDialogs.h"
+#include "app/kit/Notifier.h"
+#include "app/navigation/Navigator.h"
+#include "app/routes/AppPages.h"
+#include "app/startup/InitialBindings.h"
+#include "core/AppSettings.h"
+#include "core/InMemoryCacheService.h"
+#include "core/Registry.h"
+#include "data/auth/Storage.h"
+#include "support/ServiceProcess.h"
+#include "support/TaskWait.h"
+
+#include <QLoggingCategory>
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace pivra;
+using namespace std::chrono_literals;
+
+namespace {
+
+QStringList requestLines;
+QtMessageHandler previousHandler = nullptr;
+
+void captureRequests(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    if (qstrcmp(context.category, "pivra.api") == 0 && message.startsWith(QStringLiteral("Url:")))
+        requestLines << message.section(u'\n', 0, 0);
+    previousHandler(type, context, message);
+}
+
+QStringList stack()
+{
+    return Navigator::instance()->routeNames();
+}
+
+// The reachability probe, answered by the test.
+struct FakeProbe
+{
+    bool reachable = true;
+    QCoro::Task<ProbeResult> probe()
+    {
+        co_return ProbeResult{reachable, reachable ? QString() : QStringLiteral("off")};
+    }
+};
+
+} // namespace
+
+// Start-up decision, sign-in, the home rail and sign-out, with the program's own registrations
+// and route table against the stand-in service (no screens are drawn).
+class SignInFlowTest : public QObject
+{
+    Q_OBJECT
+
+    test::ServiceProcess service;
+    FakeProbe probe;
+    QPointer<DialogRequest> lastDialog;
+
+    AuthController *auth() { return AuthController::to(); }
+    InMemoryCacheService *cache()
+    {
+        return ServiceRegistry::instance().find<InMemoryCacheService>();
+    }
+    ConnectivityController *connectivity() { return ConnectivityController::to(); }
+
+    void signInThroughTheForm()
+    {
+        Navigator::instance()->offAllNamed(QStringLiteral("/login"));
+        auto *login = ServiceRegistry::instance().find<LoginController>();
+        login->setEmail(service.demoEmail());
+        login->setPassword(service.demoPassword());
+        login->login();
+        QTRY_COMPARE(stack(), QStringList{"/home"});
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY2(service.start(), qPrintable(service.errorText()));
+        AppSettings settings = AppSettings::defaults();
+        settings.apiBaseUrl = service.baseUrl();
+        settings.probeUrl = service.probeUrl();
+        AppSettings::setCurrent(settings);
+        QLoggingCategory::setFilterRules(QStringLiteral("pivra.api.debug=true"));
+        previousHandler = qInstallMessageHandler(captureRequests);
+
+        auto &registry = ServiceRegistry::instance();
+        registry.put<Storage>(std::make_unique<Storage>(), {}, true);
+        registry.put<InMemoryCacheService>(std::make_unique<InMemoryCacheService>());
+        ConnectivityController::Options options;
+        options.probe = [this] {
+            return probe.probe();
+        };
+        options.firstCheck = 1h;
+        options.watchPlatform = false;
+        registry.put<ConnectivityController>(std::make_unique<ConnectivityController>(options), {},
+                                             true);
+        // The program's own start-up registrations (the monitor above is kept).
+        InitialBindings::dependencies();
+        Navigator::instance()->setRoutes(AppPages::routes());
+        connect(Navigator::instance(), &Navigator::dialogOpened, this,
+                [this](quint64, const QUrl &, const QVariantMap &properties, int) {
+                    lastDialog =
+                        properties.value(QStringLiteral("request")).value<DialogRequest *>();
+                });
+    }
+
+    void cleanupTestCase()
+    {
+        ServiceRegistry::instance().clear();
+        qInstallMessageHandler(previousHandler);
+    }
+
+    void init()
+    {
+        requestLines.clear();
+        probe.reachable = true;
+    }
+
+    void anEmptyStoreLeadsToSignInWithoutARequest()
+    {
+        QVERIFY(auth()->getAccessToken().isEmpty());
+        Navigator::instance()->offAllNamed(QStringLiteral("/splash"));
+        QTest::qWait(2000);
+        QCOMPARE(stack(), QStringList{"/splash"}); // three seconds first
+        QTRY_COMPARE_WITH_TIMEOUT(stack(), QStringList{"/login"}, 4000);
+        QVERIFY2(requestLines.isEmpty(), qPrintable(requestLines.join(u';')));
+    }
+
+    void signingInLeadsHomeWithFreshTokensAndNoAnswersOfTheLastUser()
+    {
+        cache()->setCache<QString>(QStringLiteral("current_business"),
+                                   std::make_shared<const QString>(QStringLiteral("old")));
+        signInThroughTheForm();
+        QVERIFY(!auth()->getAccessToken().isEmpty());
+        QVERIFY(!auth()->tokenStorage().getRefreshToken().isEmpty());
+        QVERIFY(auth()->tokenStorage().lastRefresh());
+        QVERIFY(!cache()->getCache<QString>(QStringLiteral("current_business")));
+        QVERIFY(!Notifier::instance()->overlayVisible());
+        QVERIFY(!ServiceRegistry::instance().isRegistered<LoginController>());
+    }
+
+    void storedTokensLeadStraightHome()
+    {
+        QVERIFY(!auth()->getAccessToken().isEmpty());
+        AppController::refreshApp();
+        QCOMPARE(stack(), QStringList{"/splash"});
+        QTRY_COMPARE_WITH_TIMEOUT(stack(), QStringList{"/home"}, 6000);
+        QCOMPARE(requestLines.count(QStringLiteral("Url:user/profile/")), 1);
+    }
+
+    void theRailSwitchesSectionsAndOpensNoMissingRoute()
+    {
+        auto *home = HomeController::to();
+        QCOMPARE(home->selectedItem(), HomeNavigationItem::home);
+        QSignalSpy updated(home, &HomeController::updated);
+        home->onNavigationUpdate(int(HomeNavigationItem::projects));
+        QCOMPARE(home->selectedItem(), HomeNavigationItem::projects);
+        QCOMPARE(updated.count(), 1);
+        QCOMPARE(stack(), QStringList{"/home"});
+
+        // Business and billing open their own screens; while those are not part of the program
+        // the rail stays where it was.
+        const bool businessRoute =
+            Navigator::instance()->spec(QStringLiteral("/business")) != nullptr;
+        home->onNavigationUpdate(int(HomeNavigationItem::business));
+        QCOMPARE(home->selectedItem(), HomeNavigationItem::projects);
+        if (businessRoute) {
+            QCOMPARE(stack(), (QStringList{"/home", "/business"}));
+            Navigator::instance()->back();
+        } else {
+            QCOMPARE(stack(), QStringList{"/home"});
+        }
+        home->goToProjects();
+        home->onNavigationUpdate(int(HomeNavigationItem::settings));
+        QCOMPARE(home->selectedItem(), HomeNavigationItem::settings);
+    }
+
+    void cancellingTheLogOutDialogChangesNothing()
+    {
+        const QString token = auth()->getAccessToken();
+        HomeController::to()->logOut();
+        QVERIFY(lastDialog);
+        QCOMPARE(lastDialog->title(), QStringLiteral("Log Out?"));
+        QCOMPARE(lastDialog->message(), QStringLiteral("Are you sure you want to log out?"));
+        QCOMPARE(lastDialog->positiveButtonText(), QStringLiteral("Logout"));
+        QCOMPARE(lastDialog->negativeButtonText(), QStringLiteral("Cancel"));
+        lastDialog->chooseNegative();
+        QCOMPARE(stack(), QStringList{"/home"});
+        QTest::qWait(100);
+        QCOMPARE(auth()->getAccessToken(), token);
+    }
+
+    void confirmingLogOutLeavesForSignInWithNoWayBack()
+    {
+        cache()->setCache<QString>(QStringLiteral("current_subscription"),
+                                   std::make_shared<const QString>(QStringLiteral("x")));
+        HomeController::to()->logOut();
+        QVERIFY(lastDialog);
+        lastDialog->choosePositive();
+        QTRY_COMPARE(stack(), QStringList{"/login"});
+        QVERIFY(auth()->getAccessToken().isEmpty());
+        QVERIFY(auth()->tokenStorage().getRefreshToken().isEmpty());
+        QVERIFY(!auth()->tokenStorage().lastRefresh());
+        QVERIFY(!cache()->getCache<QString>(QStringLiteral("current_subscription")));
+        QVERIFY(!Navigator::instance()->userBack());
+        QVERIFY(!Navigator::instance()->back());
+        QCOMPARE(stack(), QStringList{"/login"});
+        QTRY_VERIFY(!ServiceRegistry::instance().isRegistered<HomeController>());
+        QVERIFY(requestLines.isEmpty()); // signing out sends nothing
+    }
+
+    void openingTheSignInScreenClearsStoredTokens()
+    {
+        test::waitForTask(
+            auth()->tokenStorage().saveTokens(QStringLiteral("a"), QStringLiteral("r")));
+        Navigator::instance()->offAllNamed(QStringLiteral("/login"));
+        QVERIFY(auth()->getAccessToken().isEmpty());
+        QVERIFY(auth()->tokenStorage().getRefreshToken().isEmpty());
+    }
+
+    void aSignInWithoutAnyAnswerKeepsTheFormUsable()
+    {
+        Navigator::instance()->offAllNamed(QStringLiteral("/login"));
+        service.dev("POST", QStringLiteral("faults"),
+                    {{"path", "user/login"}, {"drop", true}, {"count", 5}});
+        auto *login = ServiceRegistry::instance().find<LoginController>();
+        login->setEmail(service.demoEmail());
+        login->setPassword(service.demoPassword());
+        login->login();
+        QVERIFY(Notifier::instance()->overlayVisible());
+        QCOMPARE(Notifier::instance()->overlayStatus(), QStringLiteral("Please wait..."));
+        QTRY_COMPARE(Notifier::instance()->noticeTitle(), QStringLiteral("Sorry..."));
+        QCOMPARE(Notifier::instance()->noticeMessage(), QStringLiteral("No internet connection."));
+        QVERIFY(!Notifier::instance()->overlayVisible());
+        QCOMPARE(stack(), QStringList{"/login"});
+        QCOMPARE(login->email(), service.demoEmail());
+        service.dev("DELETE", QStringLiteral("faults"));
+    }
+
+    void anEmptyFormSendsNothing()
+    {
+        Navigator::instance()->offAllNamed(QStringLiteral("/login"));
+        auto *login = ServiceRegistry::instance().find<LoginController>();
+        requestLines.clear();
+        login->setPassword(QStringLiteral("1234567"));
+        login->login();
+        QCOMPARE(login->emailError(), QStringLiteral("Email can't be empty."));
+        QCOMPARE(login->passwordError(),
+                 QStringLiteral("Password must be at least 8 characters long."));
+        QVERIFY(!Notifier::instance()->overlayVisible());
+        QTest::qWait(100);
+        QVERIFY(requestLines.isEmpty());
+    }
+
+    void withoutAConnectionTheSplashWaitsForItThenDecidesAgain()
+    {
+        // A failed check (elsewhere) leaves the monitor disconnected when the splash decides.
+        Navigator::instance()->offAllNamed(QStringLiteral("/login"));
+        probe.reachable = false;
+        QVERIFY(!test::waitForTask(connectivity()->checkInternet()));
+        QVERIFY(!connectivity()->isConnected());
+        Navigator::instance()->offAllNamed(QStringLiteral("/splash"));
+        QTRY_COMPARE_WITH_TIMEOUT(stack(), (QStringList{"/splash", "/no-connectivity"}), 6000);
+
+        // Back comes the connection: the callback takes the decision again, from the splash.
+        probe.reachable = true;
+        QVERIFY(test::waitForTask(connectivity()->checkInternet()));
+        QTRY_COMPARE(stack(), QStringList{"/login"});
+    }
+};
+
+QTEST_GUILESS_MAIN(SignInFlowTest)
+#include "SignInFlowTest.moc"

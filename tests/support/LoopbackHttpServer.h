@@ -1,0 +1,57 @@
+#pragma once
+
+// A tiny HTTP server on a free loopback port for tests that need to see the raw request a
+// client sent, or to answer in ways the stand-in service does not (redirect chains, silence).
+// Each request is answered by the handler for its path; a handler may answer nothing at all.
+
+#include <QByteArray>
+#include <QList>
+#include <QMap>
+#include <QObject>
+#include <QTcpServer>
+#include <QUrl>
+
+#include <functional>
+#include <optional>
+
+namespace pivra::test {
+
+struct RawRequest
+{
+    QByteArray method;
+    QByteArray path;
+    QMap<QByteArray, QByteArray> headers; // names in lower case
+    QByteArray body;
+};
+
+struct RawResponse
+{
+    int status = 200;
+    QList<std::pair<QByteArray, QByteArray>> headers;
+    QByteArray body;
+};
+
+class LoopbackHttpServer : public QObject
+{
+    Q_OBJECT
+public:
+    // Returns the answer, or nothing to leave the request unanswered (the connection stays open).
+    using Handler = std::function<std::optional<RawResponse>(const RawRequest &)>;
+
+    explicit LoopbackHttpServer(QObject *parent = nullptr);
+
+    bool listen();
+    QUrl url(const QString &path = QStringLiteral("/")) const;
+    void setHandler(Handler handler) { m_handler = std::move(handler); }
+    const QList<RawRequest> &requests() const { return m_requests; }
+
+private:
+    void readFrom(QTcpSocket *socket);
+
+    QTcpServer m_server;
+    Handler m_handler;
+    QList<RawRequest> m_requests;
+    QMap<QTcpSocket *, QByteArray> m_buffers;
+};
+
+} // namespace pivra::test

@@ -1,0 +1,201 @@
+#include "app/auth/LoginController.h"
+#include "app/kit/Notifier.h"
+#include "app/navigation/Navigator.h"
+#include "app/startup/PivraApp.h"
+#include "core/AppSettings.h"
+#include "core/Registry.h"
+#include "data/auth/Storage.h"
+#include "support/ServiceProcess.h"
+
+#include <QLoggingCategory>
+#include <QQmlApplicationEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTest>
+#include <QtQml/qqmlextensionplugin.h>
+
+Q_IMPORT_QML_PLUGIN(PivraPlugin)
+
+using namespace pivra;
+
+namespace {
+
+// Every request the service client logs, by its first line ("Url:user/login/").
+QStringList requestLines;
+QtMessageHandler previousHandler = nullptr;
+
+void captureRequests(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    if (qstrcmp(context.category, "pivra.api") == 0 && message.startsWith(QStringLiteral("Url:")))
+        requestLines << message.section(u'\n', 0, 0);
+    previousHandler(type, context, message);
+}
+
+} // namespace
+
+// The sign-in screen in the real root window, against the stand-in service.
+class LoginUiTest : public QObject
+{
+    Q_OBJECT
+
+    test::ServiceProcess service;
+    QQmlApplicationEngine *engine = nullptr;
+    QQuickWindow *window = nullptr;
+
+    QQuickItem *findVisible(const QString &objectName) const
+    {
+        const auto items = window->findChildren<QQuickItem *>(objectName);
+        for (QQuickItem *item : items) {
+            if (item->isVisible())
+                return item;
+        }
+        return nullptr;
+    }
+    // The text input inside one of the form's labelled fields.
+    QQuickItem *inputOf(const QString &fieldName) const
+    {
+        QQuickItem *field = findVisible(fieldName);
+        return field ? field->findChild<QQuickItem *>(QStringLiteral("field")) : nullptr;
+    }
+    QString errorShownUnder(const QString &fieldName) const
+    {
+        QQuickItem *field = findVisible(fieldName);
+        return field ? field->property("errorText").toString() : QString();
+    }
+    // Page transitions finished: items are where they will stay.
+    void waitForPages()
+    {
+        QQuickItem *pages = window->findChild<QQuickItem *>(QStringLiteral("pages"));
+        QVERIFY(pages);
+        QTRY_VERIFY(!pages->property("busy").toBool());
+    }
+    void click(QQuickItem *item)
+    {
+        const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+        QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, centre.toPoint());
+    }
+    void type(const QString &text)
+    {
+        for (QChar c : text)
+            QTest::keyClick(window, c.toLatin1());
+    }
+    void typeInto(const QString &fieldName, const QString &text)
+    {
+        QQuickItem *input = inputOf(fieldName);
+        QVERIFY(input);
+        click(input);
+        QTRY_VERIFY(input->hasActiveFocus());
+        type(text);
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY2(service.start(), qPrintable(service.errorText()));
+        AppSettings settings = AppSettings::defaults();
+        settings.apiBaseUrl = service.baseUrl();
+        settings.probeUrl = service.probeUrl();
+        AppSettings::setCurrent(settings);
+        QLoggingCategory::setFilterRules(QStringLiteral("pivra.api.debug=true"));
+        previousHandler = qInstallMessageHandler(captureRequests);
+
+        ServiceRegistry::instance().put<Storage>(std::make_unique<Storage>(), {}, true);
+        PivraApp::configureProcess();
+        engine = new QQmlApplicationEngine;
+        QVERIFY(PivraApp::build(*engine));
+        window = qobject_cast<QQuickWindow *>(engine->rootObjects().first());
+        QVERIFY(window);
+        window->resize(1200, 720);
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        Navigator::instance()->offAllNamed(QStringLiteral("/login"));
+        QTRY_VERIFY(findVisible(QStringLiteral("loginView")));
+        waitForPages();
+    }
+
+    void cleanupTestCase()
+    {
+        delete engine;
+        ServiceRegistry::instance().clear();
+        qInstallMessageHandler(previousHandler);
+    }
+
+    void anEmptyFormShowsBothErrorsAndSendsNothing()
+    {
+        requestLines.clear();
+        QQuickItem *login = findVisible(QStringLiteral("loginButton"));
+        QVERIFY(login);
+        click(login);
+        QTRY_COMPARE(errorShownUnder(QStringLiteral("emailField")),
+                     QStringLiteral("Email can't be empty."));
+        QCOMPARE(errorShownUnder(QStringLiteral("passwordField")),
+                 QStringLiteral("Password can't be empty."));
+        QVERIFY(findVisible(QStringLiteral("loginView")));
+        QTest::qWait(300);
+        QVERIFY2(!requestLines.contains(QStringLiteral("Url:user/login/")),
+                 qPrintable(requestLines.join(u';')));
+        QVERIFY(!Notifier::instance()->overlayVisible());
+    }
+
+    void aFieldRechecksItselfWhileCorrected()
+    {
+        typeInto(QStringLiteral("emailField"), QStringLiteral("demo@pivra"));
+        QTRY_COMPARE(errorShownUnder(QStringLiteral("emailField")),
+                     QStringLiteral("Please enter a valid email."));
+        type(QStringLiteral(".test"));
+        QTRY_COMPARE(errorShownUnder(QStringLiteral("emailField")), QString());
+    }
+
+    void theEyeButtonShowsAndHidesThePassword()
+    {
+        QQuickItem *input = inputOf(QStringLiteral("passwordField"));
+        QVERIFY(input);
+        QCOMPARE(input->property("echoMode").toInt(), 2); // TextInput.Password
+        QQuickItem *eye = findVisible(QStringLiteral("togglePasswordButton"));
+        QVERIFY(eye);
+        click(eye);
+        QTRY_COMPARE(input->property("echoMode").toInt(), 0); // TextInput.Normal
+        click(eye);
+        QTRY_COMPARE(input->property("echoMode").toInt(), 2);
+    }
+
+    void aWrongPasswordShowsTheServicesMessageInTheSorryNotice()
+    {
+        requestLines.clear();
+        typeInto(QStringLiteral("passwordField"), QStringLiteral("not-the-password"));
+        QTRY_COMPARE(errorShownUnder(QStringLiteral("passwordField")), QString());
+        click(findVisible(QStringLiteral("loginButton")));
+        QTRY_COMPARE(Notifier::instance()->noticeTitle(), QStringLiteral("Sorry..."));
+        QCOMPARE(Notifier::instance()->noticeMessage(),
+                 QStringLiteral("Invalid email or password."));
+        QQuickItem *shown = nullptr;
+        QTRY_VERIFY((shown = findVisible(QStringLiteral("noticeMessage"))));
+        QCOMPARE(shown->property("text").toString(), QStringLiteral("Invalid email or password."));
+        QQuickItem *card = findVisible(QStringLiteral("styledNotice"));
+        QVERIFY(card);
+        QVERIFY(card->height() > 0); // drawn, not collapsed
+        QVERIFY(!Notifier::instance()->overlayVisible());
+        QTRY_VERIFY(
+            !findVisible(QStringLiteral("overlayStatus"))); // its fade-out still takes clicks
+        QCOMPARE(requestLines.count(QStringLiteral("Url:user/login/")), 1);
+        // The form keeps its values and stays on the sign-in screen.
+        QCOMPARE(Navigator::instance()->routeNames(), QStringList{QStringLiteral("/login")});
+        QCOMPARE(inputOf(QStringLiteral("emailField"))->property("text").toString(),
+                 QStringLiteral("demo@pivra.test"));
+    }
+
+    void forgotPasswordOpensItsScreenAndBackReturns()
+    {
+        click(findVisible(QStringLiteral("forgotPasswordButton")));
+        QTRY_VERIFY(findVisible(QStringLiteral("forgotPasswordView")));
+        QCOMPARE(Navigator::instance()->routeNames(),
+                 (QStringList{QStringLiteral("/login"), QStringLiteral("/forgot-password")}));
+        waitForPages();
+        QQuickItem *back = findVisible(QStringLiteral("backButton"));
+        QVERIFY(back);
+        click(back);
+        QTRY_COMPARE(Navigator::instance()->routeNames(), QStringList{QStringLiteral("/login")});
+    }
+};
+
+QTEST_MAIN(LoginUiTest)
+#include "LoginUiTest.moc"
