@@ -115,6 +115,9 @@ ApplicationWindow {
     Component { id: errorPage; CustomErrorWidget {} }
     Component { id: dialogHost; DialogHost {} }
 
+    // The upload progress panel, above every screen while an upload runs.
+    UploadProgressPanel {}
+
     // Above every screen and dialog.
     PlainNotice {}
     StyledNotice {}

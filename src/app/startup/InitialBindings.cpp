@@ -8,6 +8,7 @@
 #include "data/api/ApiClient.h"
 #include "data/auth/ApiAuthProvider.h"
 #include "data/auth/ApiAuthRepository.h"
+#include "services/uploads/DbController.h"
 #include "core/Registry.h"
 
 namespace pivra {
@@ -26,6 +27,8 @@ void InitialBindings::dependencies()
     client->setTokenSource(auth);
     auto *authProvider = registry.put<ApiAuthProvider>(std::make_unique<ApiAuthProvider>(client), {}, true);
     registry.put<ApiAuthRepository>(std::make_unique<ApiAuthRepository>(authProvider), {}, true);
+    // The local upload queue; its creation hook opens the database.
+    registry.put<DbController>(std::make_unique<DbController>(), {}, true);
 }
 
 } // namespace pivra

@@ -1,0 +1,296 @@
+// pivra-bench-uploads --service BIN --pictures DIR [--files N] [--records N] [--rounds N]
+//
+// Figures of the upload queue:
+//  1. recording N pending files (default 10,000): one database write each, as a run does before
+//     sending anything; both the bare writes and the whole preparation phase of a run (existence
+//     check, extension filter, record) are timed;
+//  2. full upload runs of --files pictures (default 200) against the stand-in service, with and
+//     without down-scaling: files per second and megabytes sent.
+// The pictures are the camera-like JPEG files of DIR, reused under numbered names (hard links).
+
+#include "core/UserNotifier.h"
+#include "data/api/ApiClient.h"
+#include "data/api/TokenSource.h"
+#include "data/projects/ProjectRepository.h"
+#include "services/uploads/DbController.h"
+#include "services/uploads/GalleryUploadService.h"
+#include "support/ServiceProcess.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <cstdio>
+
+using namespace pivra;
+using namespace std::chrono_literals;
+
+namespace {
+
+void print(const QString &line)
+{
+    std::printf("%s\n", line.toUtf8().constData());
+    std::fflush(stdout);
+}
+
+class Quiet : public UserNotifier
+{
+public:
+    void showNotice(const QString &title, const QString &message, Kind) override
+    {
+        last = title + QStringLiteral(": ") + message;
+    }
+    void showSnackbar(const QString &message, const QString &title) override
+    {
+        last = title + QStringLiteral(": ") + message;
+    }
+    void closeSnackbar() override {}
+    void showOverlay(const QString &) override {}
+    void dismissOverlay() override {}
+    QString last;
+};
+
+class Tokens : public TokenSource
+{
+public:
+    QString access;
+    QString accessToken() const override { return access; }
+    QCoro::Task<bool> refreshTokens() override { co_return false; }
+};
+
+// Runs the task in a real event loop (a test helper's polling would add its own sleeps to every
+// turn of the loop and distort the figures).
+bool runTask(QCoro::Task<bool> task)
+{
+    QEventLoop loop;
+    std::optional<bool> result;
+    auto done = task.then(
+        [&](bool value) {
+            result = value;
+            loop.quit();
+        },
+        [&](const std::exception &e) {
+            print(QStringLiteral("failed: ") + QString::fromLocal8Bit(e.what()));
+            result = false;
+            loop.quit();
+        });
+    if (!result)
+        loop.exec();
+    return *result;
+}
+
+// CPU time of this process (all threads), in seconds.
+double cpuSeconds()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec +
+           (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+std::unique_ptr<GalleryUploadService> makeService(ApiClient *client, DbController *db,
+                                                  UserNotifier *notifier)
+{
+    auto service = std::make_unique<GalleryUploadService>(
+        std::make_unique<ProjectRepository>(std::make_unique<ApiProjectProvider>(client)), db,
+        notifier);
+    service->setFinishPause(0ms);
+    return service;
+}
+
+// 1. Recording.
+void benchRecording(int records, int rounds)
+{
+    std::vector<double> writes, preparation;
+    for (int round = 0; round < rounds; ++round) {
+        QTemporaryDir dir;
+        {
+            DbController db(dir.filePath(QStringLiteral("bare")));
+            db.initDatabase();
+            QElapsedTimer clock;
+            clock.start();
+            for (int i = 0; i < records; ++i) {
+                DbPendingUploads r;
+                r.fileName = QStringLiteral("IMG_%1.jpg").arg(i, 5, 10, QLatin1Char('0'));
+                r.filePath = QStringLiteral("/photos/wedding/") + *r.fileName;
+                r.galleryId = QStringLiteral("c5a8e2b0-1f7d-4c59-9d1e-3a4b5c6d7e8f");
+                db.insertPendingUpload(r);
+            }
+            writes.push_back(clock.nsecsElapsed() / 1e9);
+        }
+        {
+            // The preparation phase of a real run, up to the first upload (which then fails
+            // against a port where nothing listens).
+            QDir(dir.path()).mkpath(QStringLiteral("files"));
+            QStringList paths;
+            for (int i = 0; i < records; ++i) {
+                paths << dir.filePath(
+                    QStringLiteral("files/IMG_%1.jpg").arg(i, 5, 10, QLatin1Char('0')));
+                QFile(paths.last()).open(QIODevice::WriteOnly);
+            }
+            DbController db(dir.filePath(QStringLiteral("run")));
+            db.initDatabase();
+            Quiet quiet;
+            ApiClient nowhere(QUrl(QStringLiteral("http://127.0.0.1:9/api/v5/")));
+            auto service = makeService(&nowhere, &db, &quiet);
+            QElapsedTimer clock;
+            double prepared = 0;
+            QObject::connect(service.get(), &GalleryUploadService::uploadProgressChanged,
+                             service.get(), [&](const UploadProgress &p) {
+                                 if (p.status() == u"Uploading" && prepared == 0)
+                                     prepared = clock.nsecsElapsed() / 1e9;
+                             });
+            clock.start();
+            runTask(service->uploadFiles(paths, QStringLiteral("g")));
+            preparation.push_back(prepared);
+            if (db.getAllPendingUploads(QStringLiteral("g")).size() != records)
+                print(QStringLiteral("warning: not every file was recorded"));
+        }
+    }
+    print(QStringLiteral("Recording %1 pending files (median of %2 rounds)")
+              .arg(records)
+              .arg(rounds));
+    print(QStringLiteral("  database writes only      %1 s   (%2 us a record)")
+              .arg(median(writes), 0, 'f', 3)
+              .arg(median(writes) * 1e6 / records, 0, 'f', 1));
+    print(QStringLiteral("  preparation phase of run  %1 s   (check, filter, record)")
+              .arg(median(preparation), 0, 'f', 3));
+    print(QStringLiteral("  target                    < 0.5 s: %1")
+              .arg(median(preparation) < 0.5 && median(writes) < 0.5 ? QStringLiteral("met")
+                                                                     : QStringLiteral("NOT met")));
+}
+
+// 2. Upload runs.
+bool benchUploads(const QString &pictures, int files)
+{
+    QStringList sources;
+    for (const QFileInfo &info :
+         QDir(pictures).entryInfoList({QStringLiteral("*.jpg")}, QDir::Files, QDir::Name))
+        sources << info.absoluteFilePath();
+    if (sources.isEmpty()) {
+        print(QStringLiteral("no pictures in ") + pictures);
+        return false;
+    }
+    test::ServiceProcess service;
+    if (!service.start()) {
+        print(QStringLiteral("the stand-in service did not start: ") + service.errorText());
+        return false;
+    }
+    const auto [access, refresh] = service.signIn();
+    const QString project = service.dev("GET", QStringLiteral("state"))
+                                .json.object()
+                                .value(QStringLiteral("wedding_project_id"))
+                                .toString();
+    Tokens tokens;
+    tokens.access = access;
+    ApiClient client(service.baseUrl());
+    client.setTokenSource(&tokens);
+
+    QTemporaryDir dir;
+    QStringList paths;
+    qint64 bytes = 0;
+    for (int i = 0; i < files; ++i) {
+        const QString source = sources.at(i % sources.size());
+        const QString path =
+            dir.filePath(QStringLiteral("IMG_%1.jpg").arg(i + 1, 4, 10, QLatin1Char('0')));
+        if (!QFile::link(source, path) && !QFile::copy(source, path))
+            return false;
+        paths << path;
+        bytes += QFileInfo(source).size();
+    }
+    print(QStringLiteral(
+              "Upload runs of %1 camera-like 24 MP files (%2 MB) against the stand-in service")
+              .arg(files)
+              .arg(bytes / 1e6, 0, 'f', 0));
+
+    for (const bool downscale : {true, false}) {
+        const auto created = service.request(
+            "POST", service.baseUrl().resolved(QUrl(QStringLiteral("events/galleries/"))),
+            {{QStringLiteral("event"), project},
+             {QStringLiteral("name"), QStringLiteral("bench")},
+             {QStringLiteral("type"), QStringLiteral("1")}},
+            access.toUtf8());
+        QJsonObject object = created.json.object();
+        if (object.value(QStringLiteral("data")).isObject())
+            object = object.value(QStringLiteral("data")).toObject();
+        const QString gallery = object.value(QStringLiteral("id")).toString();
+
+        DbController db(
+            dir.filePath(downscale ? QStringLiteral("queue-a") : QStringLiteral("queue-b")));
+        db.initDatabase();
+        Quiet quiet;
+        auto upload = makeService(&client, &db, &quiet);
+        upload->setDownscaleBeforeUpload(downscale);
+        upload->setWorkingFolder(dir.filePath(QStringLiteral("copies")));
+        QElapsedTimer clock;
+        clock.start();
+        const double cpuBefore = cpuSeconds();
+        const bool ok = runTask(upload->uploadFiles(paths, gallery));
+        const double seconds = clock.nsecsElapsed() / 1e9;
+        const double clientCpu = cpuSeconds() - cpuBefore;
+        qint64 stored = 0;
+        {
+            const auto log =
+                service.dev("GET", QStringLiteral("uploads?gallery_id=") + gallery).json.object();
+            stored = log.value(QStringLiteral("verified")).toArray().size();
+        }
+        print(QStringLiteral("  %1  %2 s   %3 files/s   client CPU %4 ms a file   %5 of %6 confirmed%7")
+                  .arg(downscale ? QStringLiteral("down-scaled to 2600 px") : QStringLiteral("original files       "))
+                  .arg(seconds, 6, 'f', 1)
+                  .arg(files / seconds, 5, 'f', 2)
+                  .arg(clientCpu * 1000 / std::max(1, files), 4, 'f', 0)
+                  .arg(stored)
+                  .arg(files)
+                  .arg(ok ? QString() : QStringLiteral("   (") + quiet.last + QStringLiteral(")")));
+    }
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    QCommandLineParser parser;
+    const QCommandLineOption serviceOption(QStringLiteral("service"),
+                                           QStringLiteral("pivra-service"), QStringLiteral("BIN"));
+    const QCommandLineOption picturesOption(
+        QStringLiteral("pictures"), QStringLiteral("folder of JPEG files"), QStringLiteral("DIR"));
+    const QCommandLineOption filesOption(QStringLiteral("files"),
+                                         QStringLiteral("files per upload run"),
+                                         QStringLiteral("N"), QStringLiteral("200"));
+    const QCommandLineOption recordsOption(QStringLiteral("records"),
+                                           QStringLiteral("records to write"), QStringLiteral("N"),
+                                           QStringLiteral("10000"));
+    const QCommandLineOption roundsOption(QStringLiteral("rounds"),
+                                          QStringLiteral("rounds of the recording figure"),
+                                          QStringLiteral("N"), QStringLiteral("3"));
+    parser.addOptions({serviceOption, picturesOption, filesOption, recordsOption, roundsOption});
+    parser.addHelpOption();
+    parser.process(app);
+    if (!parser.isSet(serviceOption) || !parser.isSet(picturesOption)) {
+        print(QStringLiteral("usage: pivra-bench-uploads --service BIN --pictures DIR [--files N] "
+                             "[--records N] [--rounds N]"));
+        return 2;
+    }
+    qputenv("PIVRA_SERVICE_BIN",
+            QFileInfo(parser.value(serviceOption)).absoluteFilePath().toLocal8Bit());
+
+    benchRecording(parser.value(recordsOption).toInt(),
+                   std::max(1, parser.value(roundsOption).toInt()));
+    print(QString());
+    return benchUploads(parser.value(picturesOption), parser.value(filesOption).toInt()) ? 0 : 1;
+}

@@ -1,0 +1,249 @@
+#include "data/projects/ApiProjectProvider.h"
+
+#include "core/AppSettings.h"
+#include "core/Logging.h"
+#include "core/Registry.h"
+#include "data/api/ApiClient.h"
+#include "data/api/HttpExchange.h"
+#include "data/galleries/MediaType.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QNetworkAccessManager>
+#include <QNetworkRequest>
+
+#include <memory>
+
+namespace pivra {
+namespace {
+
+// An identifier as one path segment: it can never add segments or a query of its own.
+QString segment(const QString &id)
+{
+    return QString::fromLatin1(QUrl::toPercentEncoding(id));
+}
+
+QString galleryPath(const QString &galleryId)
+{
+    return QStringLiteral("events/galleries/") + segment(galleryId) + u'/';
+}
+
+QString selectionPath(const QString &galleryId, const QString &tail = {})
+{
+    return QStringLiteral("events/gallery-selection/") + segment(galleryId) + u'/' + tail;
+}
+
+// The pre-signed address without its query, which carries the signature.
+QString withoutQuery(const QUrl &url)
+{
+    return url.adjusted(QUrl::RemoveQuery | QUrl::RemoveFragment | QUrl::RemoveUserInfo).toString();
+}
+
+QString refusalText(const HttpReply &reply)
+{
+    QString text = QStringLiteral("The storage refused the upload (status %1)").arg(reply.status);
+    if (reply.json.isObject()) {
+        const QJsonValue message = reply.json.object().value(QStringLiteral("message"));
+        if (message.isString() && !message.toString().isEmpty())
+            text += QStringLiteral(": ") + message.toString();
+    }
+    return text;
+}
+
+} // namespace
+
+ApiProjectProvider::ApiProjectProvider(ApiClient *client)
+    : m_client(client)
+{}
+
+ApiProjectProvider *ApiProjectProvider::to()
+{
+    return ServiceRegistry::instance().findOrPut<ApiProjectProvider>(
+        [] { return std::make_unique<ApiProjectProvider>(ApiClient::to()); });
+}
+
+QCoro::Task<ApiResponse<BasePaginationResponse<GalleryImage>>>
+ApiProjectProvider::getGalleryImages(QString galleryId, qint64 offset, qint64 limit)
+{
+    HttpRequest request;
+    request.method = "GET";
+    request.path = QStringLiteral("events/gallery-images");
+    request.query.addQueryItem(QStringLiteral("gallery_id"),
+                               QString::fromLatin1(QUrl::toPercentEncoding(galleryId)));
+    request.query.addQueryItem(QStringLiteral("offset"), QString::number(offset));
+    request.query.addQueryItem(QStringLiteral("limit"), QString::number(limit));
+    const HttpReply reply = co_await m_client->send(std::move(request));
+    co_return ApiResponse<BasePaginationResponse<GalleryImage>>::getResponse(
+        reply, &GalleryImage::fromPagination);
+}
+
+QCoro::Task<bool> ApiProjectProvider::deleteGalleryImages(QStringList imageIds)
+{
+    ApiClient *client = m_client;
+    try {
+        const QJsonObject body{{QStringLiteral("image_ids"), QJsonArray::fromStringList(imageIds)}};
+        const HttpReply reply =
+            co_await client->post(QStringLiteral("events/gallery-images/bulk-delete/"), body);
+        co_return reply.status == 200;
+    } catch (const std::exception &e) {
+        qCWarning(lcApi) << "deleting gallery images failed:" << e.what();
+    } catch (...) {
+        qCWarning(lcApi) << "deleting gallery images failed";
+    }
+    co_return false;
+}
+
+QCoro::Task<bool> ApiProjectProvider::reorderGalleryImages(QString imageId, qint64 position)
+{
+    ApiClient *client = m_client;
+    try {
+        const QJsonObject body{{QStringLiteral("position"), position},
+                               {QStringLiteral("image_id"), imageId}};
+        const HttpReply reply =
+            co_await client->post(QStringLiteral("events/gallery-images/reorder/"), body);
+        co_return reply.status == 200;
+    } catch (const std::exception &e) {
+        qCWarning(lcApi) << "reordering gallery images failed:" << e.what();
+    } catch (...) {
+        qCWarning(lcApi) << "reordering gallery images failed";
+    }
+    co_return false;
+}
+
+QCoro::Task<ApiResponse<GalleryUploadSignedUrl>>
+ApiProjectProvider::generateGalleryPreSignedUrl(GalleryUploadUrlRequest request)
+{
+    const HttpReply reply =
+        co_await m_client->post(QStringLiteral("events/images/upload/"), request.toJson());
+    co_return ApiResponse<GalleryUploadSignedUrl>::getResponse(reply,
+                                                               &GalleryUploadSignedUrl::fromJson);
+}
+
+QCoro::Task<bool> ApiProjectProvider::uploadGalleryImage(QString uploadUrl, QString filePath)
+{
+    const QUrl url(uploadUrl, QUrl::StrictMode);
+    HttpRequest request;
+    request.method = "PUT";
+    request.path = withoutQuery(url);
+
+    // The image never travels in clear text to another machine.
+    if (!url.isValid() || !isAllowedServiceUrl(url))
+        throw TransportError(
+            TransportError::Kind::Other,
+            QStringLiteral("Refusing to send the image to \"%1\"").arg(request.path), request);
+
+    // Declared first, so it outlives the network objects below.
+    auto file = std::make_unique<QFile>(filePath);
+    if (!file->open(QIODevice::ReadOnly))
+        throw TransportError(TransportError::Kind::Other,
+                             QStringLiteral("Cannot read %1: %2")
+                                 .arg(QFileInfo(filePath).fileName(), file->errorString()),
+                             request);
+    const qint64 length = file->size();
+
+    QNetworkRequest networkRequest(url);
+    networkRequest.setHeader(QNetworkRequest::ContentTypeHeader, mediaTypeOf(filePath));
+    networkRequest.setHeader(QNetworkRequest::ContentLengthHeader, length);
+    qCDebug(lcApi).noquote() << "PUT" << request.path << length << "bytes";
+
+    // A client of its own: no base address, no token, no hooks.
+    auto network = std::make_unique<QNetworkAccessManager>();
+    QNetworkReply *networkReply = network->put(networkRequest, file.get());
+    const HttpReply reply = co_await awaitReply(networkReply, request, HttpTimeouts{});
+    if (reply.status == 200 || reply.status == 204)
+        co_return true;
+    if (reply.isSuccessStatus())
+        co_return false;
+    throw TransportError(TransportError::Kind::BadResponse, refusalText(reply), request, reply);
+}
+
+QCoro::Task<ApiResponse<GalleryUploadStatus>>
+ApiProjectProvider::verifyGalleryUpload(QString tempImageId)
+{
+    const QJsonObject body{{QStringLiteral("temp_image_id"), tempImageId}};
+    const HttpReply reply = co_await m_client->post(QStringLiteral("events/images/verify/"), body);
+    co_return ApiResponse<GalleryUploadStatus>::getResponse(reply, &GalleryUploadStatus::fromJson);
+}
+
+QCoro::Task<ApiResponse<Gallery>> ApiProjectProvider::patchGallery(QString galleryId,
+                                                                   QJsonObject body)
+{
+    const HttpReply reply = co_await m_client->patch(galleryPath(galleryId), body);
+    co_return ApiResponse<Gallery>::getResponse(reply, &Gallery::fromJson);
+}
+
+QCoro::Task<ApiResponse<Gallery>> ApiProjectProvider::updateGalleryStatus(QString galleryId,
+                                                                          bool isPublished)
+{
+    auto response =
+        co_await patchGallery(galleryId, {{QStringLiteral("is_published"), isPublished}});
+    co_return response;
+}
+
+QCoro::Task<ApiResponse<Gallery>>
+ApiProjectProvider::updateGalleryWatermarkStatus(QString galleryId, bool enableWatermark)
+{
+    auto response =
+        co_await patchGallery(galleryId, {{QStringLiteral("enable_watermark"), enableWatermark}});
+    co_return response;
+}
+
+QCoro::Task<ApiResponse<Gallery>>
+ApiProjectProvider::updateUploadImageQualityStatus(QString galleryId, bool uploadOriginal)
+{
+    auto response =
+        co_await patchGallery(galleryId, {{QStringLiteral("upload_original"), uploadOriginal}});
+    co_return response;
+}
+
+QCoro::Task<ApiResponse<BasePaginationResponse<SelectedGalleryImage>>>
+ApiProjectProvider::getSelectedImages(QString galleryId, qint64 offset)
+{
+    HttpRequest request;
+    request.method = "GET";
+    request.path = selectionPath(galleryId, QStringLiteral("selections/"));
+    request.query.addQueryItem(QStringLiteral("offset"), QString::number(offset));
+    request.query.addQueryItem(QStringLiteral("limit"), QString::number(selectionPageSize));
+    const HttpReply reply = co_await m_client->send(std::move(request));
+    co_return ApiResponse<BasePaginationResponse<SelectedGalleryImage>>::getResponse(
+        reply, &SelectedGalleryImage::fromPagination);
+}
+
+QCoro::Task<ApiResponse<PhotoSelectionData>>
+ApiProjectProvider::photoSelectionInfo(QString galleryId)
+{
+    const HttpReply reply = co_await m_client->get(selectionPath(galleryId));
+    co_return ApiResponse<PhotoSelectionData>::getResponse(reply, &PhotoSelectionData::fromJson);
+}
+
+QCoro::Task<bool> ApiProjectProvider::updatePhotoSelectionMaxCount(QString galleryId, qint64 count)
+{
+    const HttpReply reply =
+        co_await m_client->post(selectionPath(galleryId, QStringLiteral("max-count/")),
+                                QJsonObject{{QStringLiteral("count"), count}});
+    co_return reply.status == 200;
+}
+
+QCoro::Task<bool> ApiProjectProvider::updatePhotoSelectionAutoLockStatus(QString galleryId, bool on)
+{
+    const QJsonObject body{
+        {QStringLiteral("status"), on ? QStringLiteral("on") : QStringLiteral("off")}};
+    const HttpReply reply =
+        co_await m_client->post(selectionPath(galleryId, QStringLiteral("auto-lock/")), body);
+    co_return reply.status == 200;
+}
+
+QCoro::Task<bool> ApiProjectProvider::updatePhotoSelectionLockStatus(QString galleryId, bool lock)
+{
+    HttpRequest request;
+    request.method = "POST";
+    request.path =
+        selectionPath(galleryId, lock ? QStringLiteral("lock/") : QStringLiteral("unlock/"));
+    // No body; said explicitly, since some servers otherwise wait for one.
+    request.headers.insert("Content-Length", "0");
+    const HttpReply reply = co_await m_client->send(std::move(request));
+    co_return reply.status == 200;
+}
+
+} // namespace pivra

@@ -1,0 +1,77 @@
+#pragma once
+
+#include "data/api/ApiResponse.h"
+#include "data/api/BasePaginationResponse.h"
+#include "data/galleries/GalleryImage.h"
+#include "data/galleries/GalleryUpload.h"
+#include "data/galleries/PhotoSelectionData.h"
+#include "data/galleries/SelectedGalleryImage.h"
+#include "data/projects/Gallery.h"
+
+#include <QCoro/QCoroTask>
+#include <QString>
+#include <QStringList>
+
+namespace pivra {
+
+class ApiClient;
+
+// The service calls of projects, their folders and the images inside a gallery. Every call but
+// the upload of image bytes goes through the shared ApiClient; a request that gets no answer at
+// all throws TransportError to the caller (unless a call says otherwise).
+//
+// The coroutines copy what they need before their first suspension and do not touch the
+// provider afterwards, so a provider that goes with its route never strands a call in flight.
+class ApiProjectProvider
+{
+public:
+    explicit ApiProjectProvider(ApiClient *client);
+
+    // The registered provider, or a new one over the registered ApiClient.
+    static ApiProjectProvider *to();
+
+    // --- gallery images
+    // GET events/gallery-images?gallery_id=&offset=&limit=
+    QCoro::Task<ApiResponse<BasePaginationResponse<GalleryImage>>>
+    getGalleryImages(QString galleryId, qint64 offset, qint64 limit);
+    // True only for status 200; catches every failure and answers false.
+    QCoro::Task<bool> deleteGalleryImages(QStringList imageIds);
+    // Positions count from 1. True only for status 200; catches every failure and answers false.
+    QCoro::Task<bool> reorderGalleryImages(QString imageId, qint64 position);
+
+    // --- uploads
+    QCoro::Task<ApiResponse<GalleryUploadSignedUrl>>
+    generateGalleryPreSignedUrl(GalleryUploadUrlRequest request);
+    // PUT of the file's bytes, streamed from disk, to the pre-signed address, through a plain
+    // client of its own (no token, no base address). True for 200 and 204, false for another
+    // 2xx status. Throws TransportError for any other status, an unreadable file, an address
+    // that is not https (plain http only on loopback) and a request without an answer.
+    QCoro::Task<bool> uploadGalleryImage(QString uploadUrl, QString filePath);
+    QCoro::Task<ApiResponse<GalleryUploadStatus>> verifyGalleryUpload(QString tempImageId);
+
+    // --- gallery settings (PATCH events/galleries/<id>/ with one key)
+    QCoro::Task<ApiResponse<Gallery>> updateGalleryStatus(QString galleryId, bool isPublished);
+    QCoro::Task<ApiResponse<Gallery>> updateGalleryWatermarkStatus(QString galleryId,
+                                                                   bool enableWatermark);
+    QCoro::Task<ApiResponse<Gallery>> updateUploadImageQualityStatus(QString galleryId,
+                                                                     bool uploadOriginal);
+
+    // --- photo selections
+    // Always 50 entries from `offset`.
+    QCoro::Task<ApiResponse<BasePaginationResponse<SelectedGalleryImage>>>
+    getSelectedImages(QString galleryId, qint64 offset);
+    QCoro::Task<ApiResponse<PhotoSelectionData>> photoSelectionInfo(QString galleryId);
+    // The flag calls test the status only: exactly 200 is true.
+    QCoro::Task<bool> updatePhotoSelectionMaxCount(QString galleryId, qint64 count);
+    QCoro::Task<bool> updatePhotoSelectionAutoLockStatus(QString galleryId, bool on);
+    QCoro::Task<bool> updatePhotoSelectionLockStatus(QString galleryId, bool lock);
+
+    static constexpr qint64 selectionPageSize = 50;
+
+private:
+    QCoro::Task<ApiResponse<Gallery>> patchGallery(QString galleryId, QJsonObject body);
+
+    ApiClient *m_client;
+};
+
+} // namespace pivra

@@ -1,0 +1,202 @@
+#pragma once
+
+#include "core/Registry.h"
+#include "services/uploads/DbPendingUploads.h"
+#include "services/uploads/UploadProgress.h"
+
+#include <QCoro/QCoroTask>
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace pivra {
+
+class DbController;
+class ProjectRepository;
+class UserNotifier;
+
+// The upload queue: moves image files from the local disk into one gallery of the service.
+//
+// A run keeps only the JPEG files of what it is given, records every one of them in the upload
+// queue database before the first byte is sent, and then uploads them strictly one at a time:
+// upload address, optional down-scaled copy (worker thread), PUT of the bytes, confirmation,
+// record marked uploaded. A run that is paused, fails or is killed leaves its remaining files
+// recorded; resumeUploads() sends them later.
+//
+// Only one run exists at a time, across all galleries. A pause (cancelUpload) lets the file in
+// hand finish; a drop or resume that arrives while that paused run is still finishing waits for
+// it to end and then starts as usual, so two runs never overlap.
+//
+// A long-lived service (never deleted by routes), registered under the tag "gallery_management".
+// Its state lives here; notices go through the registered UserNotifier, so the window and the
+// command-line tool drive it the same way. UI thread only.
+class GalleryUploadService : public QObject, public Service
+{
+    Q_OBJECT
+    Q_PROPERTY(bool isUploading READ isUploading NOTIFY isUploadingChanged)
+    Q_PROPERTY(bool isCancelled READ isCancelled NOTIFY isCancelledChanged)
+    Q_PROPERTY(bool hasUploadProgress READ hasUploadProgress NOTIFY uploadProgressChanged)
+    Q_PROPERTY(pivra::UploadProgress uploadProgress READ uploadProgressOrEmpty NOTIFY
+                   uploadProgressChanged)
+    Q_PROPERTY(QList<pivra::DbPendingUploads> pendingUploads READ pendingUploads NOTIFY
+                   pendingUploadsChanged)
+    Q_PROPERTY(QList<pivra::DbPendingUploads> selectedUploads READ selectedUploads NOTIFY
+                   selectedUploadsChanged)
+    Q_PROPERTY(QString currentGalleryId READ currentGalleryId NOTIFY currentGalleryIdChanged)
+    Q_PROPERTY(bool downscaleBeforeUpload READ downscaleBeforeUpload WRITE setDownscaleBeforeUpload
+                   NOTIFY downscaleBeforeUploadChanged)
+    Q_PROPERTY(bool progressPanelShown READ progressPanelShown NOTIFY progressPanelShownChanged)
+
+public:
+    static constexpr const char *tag = "gallery_management";
+    static constexpr int maxResolution = 2600;
+    static constexpr std::chrono::milliseconds defaultFinishPause{2000};
+
+    GalleryUploadService(std::unique_ptr<ProjectRepository> repository, DbController *database,
+                         UserNotifier *notifier, QObject *parent = nullptr);
+    ~GalleryUploadService() override;
+
+    // The registered service, or a new one (over its own repository, the registered ApiClient,
+    // DbController and UserNotifier), registered under the tag.
+    static GalleryUploadService *to();
+
+    void onInit() override;
+    void onClose() override;
+
+    // Starts a run over newly chosen files. True when every file that reached the upload step
+    // was uploaded or refused as already present; false otherwise and when no run started.
+    QCoro::Task<bool> uploadFiles(QStringList paths, QString galleryId);
+    // Starts a run over the gallery's pending records (sent as they are, never down-scaled).
+    QCoro::Task<bool> resumeUploads(QString galleryId);
+    // Pause: the run stops before its next file; its remaining files stay pending.
+    void cancelUpload();
+
+    // Replaces pendingUploads with the gallery's pending records whose files still exist; the
+    // records of vanished files are deleted.
+    void loadPendingUploadsForGallery(const QString &galleryId);
+    void toggleSelection(const DbPendingUploads &record);
+    void deleteSelectedUploads();
+    bool isActiveGallery(const QString &galleryId) const { return m_currentGalleryId == galleryId; }
+
+    bool isUploading() const { return m_isUploading; }
+    bool isCancelled() const { return m_isCancelled; }
+    // True from the start of a run until it has completely ended (also after a pause, while
+    // the file in hand is still being finished).
+    bool isRunActive() const { return m_runActive; }
+    bool hasUploadProgress() const { return m_uploadProgress.has_value(); }
+    std::optional<UploadProgress> uploadProgress() const { return m_uploadProgress; }
+    UploadProgress uploadProgressOrEmpty() const
+    {
+        return m_uploadProgress.value_or(UploadProgress());
+    }
+    QList<DbPendingUploads> pendingUploads() const { return m_pendingUploads; }
+    QList<DbPendingUploads> selectedUploads() const { return m_selectedUploads; }
+    QString currentGalleryId() const { return m_currentGalleryId; }
+    bool progressPanelShown() const { return m_progressPanelShown; }
+
+    bool downscaleBeforeUpload() const { return m_downscaleBeforeUpload; }
+    void setDownscaleBeforeUpload(bool downscale);
+
+    // Run when a run ends, however it ends (installed by the gallery screen's controller).
+    void setOnUploadComplete(std::function<void()> callback)
+    {
+        m_onUploadComplete = std::move(callback);
+    }
+
+    // The pause between the "Finished" progress and the closing notice (tests shorten it).
+    void setFinishPause(std::chrono::milliseconds pause) { m_finishPause = pause; }
+    // Where down-scaled copies are written (default <documents>/PivraStudio/uploading).
+    void setWorkingFolder(QString folder) { m_workingFolder = std::move(folder); }
+
+    // The skipped-files report for a non-empty list of names.
+    static QString skippedFilesMessage(const QStringList &names);
+
+Q_SIGNALS:
+    // The four change streams, each with the new value.
+    void isUploadingChanged(bool isUploading);
+    void uploadProgressChanged(const pivra::UploadProgress &progress);
+    void selectedUploadsChanged(const QList<pivra::DbPendingUploads> &selected);
+    void pendingUploadsChanged(const QList<pivra::DbPendingUploads> &pending);
+
+    void isCancelledChanged(bool isCancelled);
+    void currentGalleryIdChanged(const QString &galleryId);
+    void downscaleBeforeUploadChanged(bool downscale);
+    void progressPanelShownChanged(bool shown);
+    // A run began / ended completely (after its closing steps).
+    void runStarted(const QString &galleryId);
+    void runFinished(const QString &galleryId, bool result);
+
+private:
+    struct LoopResult
+    {
+        int count = 0;
+        int total = 0;
+        bool overall = true;
+    };
+
+    QCoro::Task<bool> waitForRunSlot(QString galleryId);
+    bool ensureDatabase();
+    void beginRun(const QString &galleryId);
+    void endRun(const QString &galleryId, bool result);
+    QCoro::Task<bool> runNewFiles(QStringList paths, QString galleryId);
+    QCoro::Task<LoopResult> uploadQueue(QList<DbPendingUploads> queue, QString galleryId,
+                                        bool mayDownscale);
+    void finishProgress(const LoopResult &result);
+    void handleSkippedFiles(const QStringList &names);
+    void reportRunFailure(const QString &text);
+
+    void notify(const QString &message, const QString &title);
+    void setIsUploading(bool value);
+    void setIsCancelled(bool value);
+    void setCurrentGalleryId(const QString &galleryId);
+    void setUploadProgress(UploadProgress progress);
+    void removePending(qint64 id);
+    void showGlobalProgressOverlay();
+    void removeGlobalOverlay();
+
+    std::unique_ptr<ProjectRepository> m_repository;
+    DbController *m_database;
+    UserNotifier *m_notifier;
+
+    std::optional<UploadProgress> m_uploadProgress;
+    bool m_isUploading = false;
+    bool m_isCancelled = false;
+    bool m_runActive = false;
+    QList<DbPendingUploads> m_pendingUploads;
+    QList<DbPendingUploads> m_selectedUploads;
+    QString m_currentGalleryId;
+    bool m_downscaleBeforeUpload = false;
+    std::function<void()> m_onUploadComplete;
+    bool m_progressPanelShown = false;
+    std::chrono::milliseconds m_finishPause = defaultFinishPause;
+    QString m_workingFolder;
+};
+
+// Tells front ends that exist before the upload service (the window's progress panel) which
+// instance is live; the service is created lazily, by the first gallery visit.
+class GalleryUploadServiceTracker : public QObject
+{
+    Q_OBJECT
+public:
+    static GalleryUploadServiceTracker *instance();
+    GalleryUploadService *service() const { return m_service; }
+
+Q_SIGNALS:
+    void serviceChanged();
+
+private:
+    friend class GalleryUploadService;
+    GalleryUploadServiceTracker() = default;
+    void setService(GalleryUploadService *service);
+
+    QPointer<GalleryUploadService> m_service;
+};
+
+} // namespace pivra

@@ -1,0 +1,99 @@
+#include "services/uploads/ImageConverter.h"
+
+#include "core/Logging.h"
+#include "services/imaging/JpegResizer.h"
+
+#include <QCoro/QCoroFuture>
+#include <QDir>
+#include <QFile>
+#include <QPromise>
+#include <QStandardPaths>
+#include <QThreadPool>
+#include <QUuid>
+
+#include <memory>
+
+namespace pivra {
+
+ImageConverter::ImageConverter(int maxResolution, QString workingFolder, QThreadPool *pool)
+    : m_maxResolution(maxResolution)
+    , m_workingFolder(workingFolder.isEmpty() ? defaultWorkingFolder() : std::move(workingFolder))
+    , m_pool(pool)
+{}
+
+QString ImageConverter::defaultWorkingFolder()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation) +
+           QStringLiteral("/PivraStudio/") + QStringLiteral("uploading");
+}
+
+QString ImageConverter::createDirectoryIfNotExist() const
+{
+    if (!QDir().mkpath(m_workingFolder))
+        return {};
+    return m_workingFolder;
+}
+
+std::optional<QString> ImageConverter::convertImage(const QString &file) const
+{
+    try {
+        const QString id = QUuid::createUuid().toString(QUuid::WithoutBraces);
+        const QString folder = createDirectoryIfNotExist();
+        if (folder.isEmpty())
+            throw std::runtime_error("cannot create the working folder " +
+                                     m_workingFolder.toStdString());
+        const QString output = folder + u'/' + id + QStringLiteral(".jpg");
+        std::string why;
+        const bool written =
+            resizeJpeg(QFile::encodeName(file).toStdString(),
+                       QFile::encodeName(output).toStdString(), m_maxResolution, &why);
+        if (!written) {
+            qCInfo(lcUpload).noquote() << "Error resizing image:" << QString::fromStdString(why);
+            return std::nullopt;
+        }
+        return output;
+    } catch (const std::exception &e) {
+        qCWarning(lcUpload).noquote() << "Error converting image:" << e.what();
+    } catch (...) {
+        qCWarning(lcUpload) << "Error converting image: unknown failure";
+    }
+    return std::nullopt;
+}
+
+QCoro::Task<std::optional<QString>> ImageConverter::convertImageInBackground(QString file) const
+{
+    // The answer travels through shared state; the promise ends the future. A task that is
+    // dropped without running destroys its promise, which cancels and finishes the future, so
+    // the wait below always ends.
+    struct Answer
+    {
+        std::optional<QString> path;
+    };
+    auto answer = std::make_shared<Answer>();
+    auto promise = std::make_shared<QPromise<void>>();
+    QFuture<void> future = promise->future();
+    promise->start();
+
+    const ImageConverter converter = *this;
+    QThreadPool *pool = m_pool ? m_pool : QThreadPool::globalInstance();
+    try {
+        pool->start([converter, file, answer, promise]() {
+            answer->path = converter.convertImage(file);
+            promise->finish();
+        });
+    } catch (...) {
+        co_return std::nullopt;
+    }
+    promise.reset(); // the task holds the only reference now
+
+    try {
+        co_await qCoro(future).waitForFinished();
+    } catch (...) {
+        co_return std::nullopt;
+    }
+    if (future.isCanceled())
+        co_return std::nullopt;
+    co_return answer->path;
+}
+
+} // namespace pivra

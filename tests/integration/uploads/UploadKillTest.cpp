@@ -1,0 +1,180 @@
+// A command-line upload of 40 files killed with SIGKILL at a random moment, then resumed by a
+// new process: the gallery must end up with every file exactly once.
+
+#include "UploadServiceFixture.h"
+#include "UploadTestSupport.h"
+#include "services/uploads/DbController.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace pivra;
+using namespace pivra::test;
+
+namespace {
+
+constexpr int fileCount = 40;
+
+} // namespace
+
+class UploadKillTest : public QObject
+{
+    Q_OBJECT
+
+    UploadServiceFixture fixture;
+    QTemporaryDir files;
+    QStringList paths;
+    QStringList names;
+    QRandomGenerator random;
+
+    QProcessEnvironment environment(const QString &home) const
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        // The queue lives in <documents>/PivraStudio of this home.
+        env.insert(QStringLiteral("HOME"), home);
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/.config"));
+        env.remove(QStringLiteral("XDG_DOCUMENTS_DIR"));
+        env.insert(QStringLiteral("PIVRA_API_BASE_URL"), fixture.service.baseUrl().toString());
+        env.insert(QStringLiteral("PIVRA_ACCESS_TOKEN"), fixture.access);
+        env.insert(QStringLiteral("PIVRA_REFRESH_TOKEN"), fixture.refresh);
+        return env;
+    }
+
+    void startUpload(QProcess &process, const QString &home, const QString &gallery,
+                     bool resume) const
+    {
+        QStringList arguments{QStringLiteral("--gallery"), gallery};
+        if (resume)
+            arguments << QStringLiteral("--resume");
+        arguments << paths;
+        process.setProcessEnvironment(environment(home));
+        process.setProcessChannelMode(QProcess::SeparateChannels);
+        process.start(qEnvironmentVariable("PIVRA_UPLOAD_BIN"), arguments);
+    }
+
+    // Kills an upload at the moment `killAt` picks, resumes it in a new process, and checks the
+    // gallery and the service's upload log.
+    void killAndResume(const std::function<void(QProcess &, QByteArray &)> &killAt)
+    {
+        QTemporaryDir home;
+        const QString gallery =
+            fixture.createGallery(QStringLiteral("kill %1").arg(QTest::currentDataTag()));
+        QVERIFY(!gallery.isEmpty());
+
+        QProcess first;
+        startUpload(first, home.path(), gallery, false);
+        QVERIFY2(first.waitForStarted(), qPrintable(first.errorString()));
+        QByteArray output;
+        killAt(first, output);
+        if (first.state() != QProcess::NotRunning) {
+            first.kill(); // SIGKILL
+            QVERIFY(first.waitForFinished(10000));
+            QCOMPARE(first.exitStatus(), QProcess::CrashExit);
+        }
+        output += first.readAllStandardOutput();
+        const int sentBeforeKill = int(output.count("uploading"));
+        qInfo("killed after %d files had started", sentBeforeKill);
+
+        QProcess second;
+        startUpload(second, home.path(), gallery, true);
+        QVERIFY(second.waitForStarted());
+        QVERIFY(second.waitForFinished(60000));
+        const QByteArray resumed = second.readAllStandardOutput();
+        QVERIFY2(second.exitStatus() == QProcess::NormalExit && second.exitCode() == 0,
+                 (resumed + second.readAllStandardError()).constData());
+
+        QMap<QString, int> expected;
+        for (const QString &name : names)
+            expected[name] = 1;
+        QCOMPARE(fixture.galleryNameCounts(gallery), expected);
+        QCOMPARE(fixture.uploadLog(gallery, QStringLiteral("verified")), expected);
+        // At most the one file that was on the wire at the kill went out twice.
+        const auto puts = fixture.uploadLog(gallery, QStringLiteral("puts"));
+        int sentTwice = 0;
+        for (auto it = puts.cbegin(); it != puts.cend(); ++it) {
+            QVERIFY2(it.value() <= 2, qPrintable(it.key()));
+            sentTwice += it.value() == 2 ? 1 : 0;
+        }
+        QVERIFY(sentTwice <= 1);
+
+        // Nothing is left pending in the queue. (A file confirmed just before the kill, but not
+        // yet marked, was refused as already present on resume and its record removed.)
+        DbController queue(home.path() + QStringLiteral("/Documents/PivraStudio"));
+        QVERIFY(queue.initDatabase());
+        QVERIFY(queue.getAllPendingUploads(gallery).isEmpty());
+        QVERIFY(queue.getAllUploads(gallery).size() >= fileCount - 1);
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY2(!qEnvironmentVariable("PIVRA_UPLOAD_BIN").isEmpty(),
+                 "PIVRA_UPLOAD_BIN is not set");
+        QVERIFY(fixture.start());
+        const quint32 seed = qEnvironmentVariableIsSet("PIVRA_KILL_SEED")
+                                 ? quint32(qEnvironmentVariableIntValue("PIVRA_KILL_SEED"))
+                                 : QRandomGenerator::global()->generate();
+        random.seed(seed);
+        qInfo("kill moments drawn with PIVRA_KILL_SEED=%u", seed);
+        for (int i = 1; i <= fileCount; ++i) {
+            const QString name = QStringLiteral("IMG_%1.jpg").arg(i, 4, 10, QLatin1Char('0'));
+            paths << files.filePath(name);
+            names << name;
+            QVERIFY(writeJpeg(paths.last(), 640, 480, QColor(i * 5, 100, 200)));
+        }
+    }
+
+    void killedMidRunThenResumed_data()
+    {
+        QTest::addColumn<int>("from");
+        QTest::addColumn<int>("to");
+        // Each run is killed while a file of its range is under way, at a random point of it.
+        QTest::newRow("early") << 1 << 10;
+        QTest::newRow("middle") << 11 << 28;
+        QTest::newRow("late") << 29 << fileCount;
+    }
+
+    void killedMidRunThenResumed()
+    {
+        QFETCH(int, from);
+        QFETCH(int, to);
+        const int target = from + int(random.bounded(to - from + 1));
+        const int extraMs = int(random.bounded(60));
+        qInfo("killing while file %d is under way, %d ms after it started", target, extraMs);
+        killAndResume([&](QProcess &process, QByteArray &output) {
+            const QByteArray marker =
+                QStringLiteral("[%1/%2] uploading").arg(target).arg(fileCount).toUtf8();
+            QVERIFY(QTest::qWaitFor(
+                [&] {
+                    output += process.readAllStandardOutput();
+                    return output.contains(marker) || process.state() == QProcess::NotRunning;
+                },
+                60000));
+            QTest::qWait(extraMs);
+        });
+    }
+
+    void killedAtAnyMomentThenResumed()
+    {
+        // Anywhere from start-up through recording into the first uploads.
+        const int afterMs = int(random.bounded(400));
+        qInfo("killing %d ms after the start", afterMs);
+        killAndResume([&](QProcess &process, QByteArray &output) {
+            QElapsedTimer clock;
+            clock.start();
+            QVERIFY(QTest::qWaitFor(
+                [&] {
+                    output += process.readAllStandardOutput();
+                    return clock.elapsed() >= afterMs || process.state() == QProcess::NotRunning;
+                },
+                10000));
+        });
+    }
+};
+
+QTEST_GUILESS_MAIN(UploadKillTest)
+#include "UploadKillTest.moc"
