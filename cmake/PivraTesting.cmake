@@ -2,8 +2,8 @@
 #                [NEEDS_SERVICE] [ENV <VAR=value...>])
 #
 # Builds one Qt Test executable and registers it with CTest. Every test runs with the
-# offscreen platform and a timeout, so a test that waits on something that never answers
-# fails instead of stalling the run. NEEDS_SERVICE passes the path of the stand-in service
+# offscreen platform, a timeout (so a test that waits on something that never answers fails
+# instead of stalling the run) and a fresh temporary HOME of its own. NEEDS_SERVICE passes the path of the stand-in service
 # in PIVRA_SERVICE_BIN, so the test can start its own instance on a free port.
 function(pivra_add_test name)
   cmake_parse_arguments(T "NEEDS_SERVICE" "TIMEOUT" "SOURCES;LIBS;LABELS;ENV" ${ARGN})
@@ -12,7 +12,7 @@ function(pivra_add_test name)
   endif()
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE Qt6::Test ${T_LIBS})
-  add_test(NAME ${name} COMMAND ${name})
+  add_test(NAME ${name} COMMAND ${PROJECT_SOURCE_DIR}/cmake/run-in-temp-home.sh $<TARGET_FILE:${name}>)
   set(env "QT_QPA_PLATFORM=offscreen" "QT_QUICK_CONTROLS_STYLE=Material"
           "PIVRA_TEST_DATA=${PROJECT_SOURCE_DIR}/tests/data" ${T_ENV})
   if(T_NEEDS_SERVICE)

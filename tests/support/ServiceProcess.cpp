@@ -6,6 +6,9 @@
 #include <QNetworkReply>
 #include <QTimer>
 
+#include <csignal>
+#include <sys/prctl.h>
+
 namespace pivra::test {
 
 ServiceProcess::ServiceProcess(QStringList extraArguments)
@@ -27,6 +30,8 @@ bool ServiceProcess::start()
     }
     m_process = std::make_unique<QProcess>();
     m_process->setProcessChannelMode(QProcess::SeparateChannels);
+    // The service dies with the test, even when the test crashes or is killed.
+    m_process->setChildProcessModifier([] { prctl(PR_SET_PDEATHSIG, SIGKILL); });
     QStringList arguments{QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--data"), m_data.path(),
                           QStringLiteral("--seed"), QStringLiteral("demo"), QStringLiteral("--dev")};
     arguments += m_extraArguments;

@@ -19,6 +19,9 @@ Popup {
     padding: 0
     visible: Notifier.overlayVisible
     background: null
+    // Appears and goes at once: a fading overlay would keep swallowing clicks after it is done.
+    enter: null
+    exit: null
 
     contentItem: MouseArea {
         hoverEnabled: true

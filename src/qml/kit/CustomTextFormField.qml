@@ -69,7 +69,7 @@ ColumnLayout {
         color: AppTheme.textOnSurface
         selectByMouse: true
         leftPadding: root.horizontalSpacing
-        rightPadding: root.horizontalSpacing + (suffix.item ? suffix.width + 4 : 0)
+        rightPadding: root.horizontalSpacing + (suffix.item ? suffix.item.implicitWidth + 12 : 0)
         topPadding: root.verticalSpacing
         bottomPadding: root.verticalSpacing
         inputMethodHints: root.keyboardType === "email" ? Qt.ImhEmailCharactersOnly

@@ -8,14 +8,20 @@ import QtQuick.Layouts
 DialogPanel {
     id: panel
     required property DialogRequest request
+    // Read once: the request may be gone a moment before this panel is.
+    readonly property string titleText: request ? request.title : ""
+    readonly property string messageText: request ? request.message : ""
+    readonly property string positiveText: request ? request.positiveButtonText : ""
+    readonly property string negativeText: request ? request.negativeButtonText : ""
+    readonly property bool showsNegative: request ? request.showsNegativeButton : false
 
-    function dismiss() { request.dismiss() }
+    function dismiss() { if (request) request.dismiss() }
 
     Item { width: 1; height: 18 }
     Label {
         objectName: "dialogTitle"
         width: parent.width
-        text: panel.request.title
+        text: panel.titleText
         font: AppTextStyle.titleMedium
         color: AppTheme.black
         horizontalAlignment: Text.AlignHCenter
@@ -26,7 +32,7 @@ DialogPanel {
     Label {
         objectName: "dialogMessage"
         width: parent.width
-        text: panel.request.message
+        text: panel.messageText
         font: AppTextStyle.body2
         color: AppTheme.textOnSurface
         horizontalAlignment: Text.AlignHCenter
@@ -40,15 +46,15 @@ DialogPanel {
         Item { Layout.fillWidth: true }
         AppTextButton {
             objectName: "negativeButton"
-            visible: panel.request.showsNegativeButton
-            text: panel.request.negativeButtonText
-            onClicked: panel.request.chooseNegative()
+            visible: panel.showsNegative
+            text: panel.negativeText
+            onClicked: if (panel.request) panel.request.chooseNegative()
         }
-        Item { Layout.fillWidth: true; visible: panel.request.showsNegativeButton }
+        Item { Layout.fillWidth: true; visible: panel.showsNegative }
         AppTextButton {
             objectName: "positiveButton"
-            text: panel.request.positiveButtonText
-            onClicked: panel.request.choosePositive()
+            text: panel.positiveText
+            onClicked: if (panel.request) panel.request.choosePositive()
         }
         Item { Layout.fillWidth: true }
     }

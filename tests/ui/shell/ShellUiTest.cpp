@@ -82,6 +82,14 @@ private Q_SLOTS:
         QVERIFY(logo);
         QVERIFY(logo->width() <= 120);
         QTRY_COMPARE(logo->property("status").toInt(), 1); // Image.Ready: the artwork loads
+
+        // From here on a splash without its start-up decision, so nothing navigates away while
+        // the dialogs below are open.
+        RouteSpec still;
+        still.name = QStringLiteral("/splash");
+        still.screen = QUrl(QStringLiteral("qrc:/Pivra/SplashView.qml"));
+        Navigator::instance()->setRoutes({still});
+        Navigator::instance()->offAllNamed(QStringLiteral("/splash"));
     }
 
     void scaledSizesFollowTheWindow()
