@@ -3,6 +3,7 @@
 #include "data/api/BasePaginationResponse.h"
 
 #include <QJsonObject>
+#include <QMetaType>
 #include <QString>
 
 #include <optional>
@@ -49,3 +50,5 @@ struct Gallery
 };
 
 } // namespace pivra
+
+Q_DECLARE_METATYPE(pivra::Gallery)
