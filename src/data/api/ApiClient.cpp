@@ -193,62 +193,42 @@ QCoro::Task<HttpReply> ApiClient::send(HttpRequest request)
     co_return repeated;
 }
 
-QCoro::Task<HttpReply> ApiClient::get(QString path, QObject *owner)
+namespace {
+HttpRequest makeRequest(QByteArray method, QString path, RequestBody body, QObject *owner)
 {
     HttpRequest request;
-    request.method = "GET";
+    request.method = std::move(method);
     request.path = std::move(path);
+    request.body = std::move(body);
     request.owner = owner;
     request.hasOwner = owner != nullptr;
-    HttpReply reply = co_await send(std::move(request));
-    co_return reply;
+    return request;
+}
+} // namespace
+
+QCoro::Task<HttpReply> ApiClient::get(QString path, QObject *owner)
+{
+    return send(makeRequest("GET", std::move(path), {}, owner));
 }
 
 QCoro::Task<HttpReply> ApiClient::post(QString path, RequestBody body, QObject *owner)
 {
-    HttpRequest request;
-    request.method = "POST";
-    request.path = std::move(path);
-    request.body = std::move(body);
-    request.owner = owner;
-    request.hasOwner = owner != nullptr;
-    HttpReply reply = co_await send(std::move(request));
-    co_return reply;
+    return send(makeRequest("POST", std::move(path), std::move(body), owner));
 }
 
 QCoro::Task<HttpReply> ApiClient::patch(QString path, RequestBody body, QObject *owner)
 {
-    HttpRequest request;
-    request.method = "PATCH";
-    request.path = std::move(path);
-    request.body = std::move(body);
-    request.owner = owner;
-    request.hasOwner = owner != nullptr;
-    HttpReply reply = co_await send(std::move(request));
-    co_return reply;
+    return send(makeRequest("PATCH", std::move(path), std::move(body), owner));
 }
 
 QCoro::Task<HttpReply> ApiClient::put(QString path, RequestBody body, QObject *owner)
 {
-    HttpRequest request;
-    request.method = "PUT";
-    request.path = std::move(path);
-    request.body = std::move(body);
-    request.owner = owner;
-    request.hasOwner = owner != nullptr;
-    HttpReply reply = co_await send(std::move(request));
-    co_return reply;
+    return send(makeRequest("PUT", std::move(path), std::move(body), owner));
 }
 
 QCoro::Task<HttpReply> ApiClient::deleteResource(QString path, QObject *owner)
 {
-    HttpRequest request;
-    request.method = "DELETE";
-    request.path = std::move(path);
-    request.owner = owner;
-    request.hasOwner = owner != nullptr;
-    HttpReply reply = co_await send(std::move(request));
-    co_return reply;
+    return send(makeRequest("DELETE", std::move(path), {}, owner));
 }
 
 } // namespace pivra
