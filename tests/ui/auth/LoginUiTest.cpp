@@ -5,9 +5,10 @@
 #include "core/AppSettings.h"
 #include "core/Registry.h"
 #include "data/auth/Storage.h"
+#include "support/ApiRequestLog.h"
+#include "support/QuickItems.h"
 #include "support/ServiceProcess.h"
 
-#include <QLoggingCategory>
 #include <QQmlApplicationEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -18,39 +19,17 @@ Q_IMPORT_QML_PLUGIN(PivraPlugin)
 
 using namespace pivra;
 
-namespace {
-
-// Every request the service client logs, by its first line ("Url:user/login/").
-QStringList requestLines;
-QtMessageHandler previousHandler = nullptr;
-
-void captureRequests(QtMsgType type, const QMessageLogContext &context, const QString &message)
-{
-    if (qstrcmp(context.category, "pivra.api") == 0 && message.startsWith(QStringLiteral("Url:")))
-        requestLines << message.section(u'\n', 0, 0);
-    previousHandler(type, context, message);
-}
-
-} // namespace
-
 // The sign-in screen in the real root window, against the stand-in service.
 class LoginUiTest : public QObject
 {
     Q_OBJECT
 
     test::ServiceProcess service;
+    test::ApiRequestLog requests;
     QQmlApplicationEngine *engine = nullptr;
     QQuickWindow *window = nullptr;
 
-    QQuickItem *findVisible(const QString &objectName) const
-    {
-        const auto items = window->findChildren<QQuickItem *>(objectName);
-        for (QQuickItem *item : items) {
-            if (item->isVisible())
-                return item;
-        }
-        return nullptr;
-    }
+    QQuickItem *findVisible(const QString &objectName) const { return test::findVisible(window, objectName); }
     // The text input inside one of the form's labelled fields.
     QQuickItem *inputOf(const QString &fieldName) const
     {
@@ -69,11 +48,6 @@ class LoginUiTest : public QObject
         QVERIFY(pages);
         QTRY_VERIFY(!pages->property("busy").toBool());
     }
-    void click(QQuickItem *item)
-    {
-        const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
-        QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, centre.toPoint());
-    }
     void type(const QString &text)
     {
         for (QChar c : text)
@@ -83,7 +57,7 @@ class LoginUiTest : public QObject
     {
         QQuickItem *input = inputOf(fieldName);
         QVERIFY(input);
-        click(input);
+        test::click(input);
         QTRY_VERIFY(input->hasActiveFocus());
         type(text);
     }
@@ -96,8 +70,7 @@ private Q_SLOTS:
         settings.apiBaseUrl = service.baseUrl();
         settings.probeUrl = service.probeUrl();
         AppSettings::setCurrent(settings);
-        QLoggingCategory::setFilterRules(QStringLiteral("pivra.api.debug=true"));
-        previousHandler = qInstallMessageHandler(captureRequests);
+        requests.start();
 
         ServiceRegistry::instance().put<Storage>(std::make_unique<Storage>(), {}, true);
         PivraApp::configureProcess();
@@ -116,23 +89,22 @@ private Q_SLOTS:
     {
         delete engine;
         ServiceRegistry::instance().clear();
-        qInstallMessageHandler(previousHandler);
     }
 
     void anEmptyFormShowsBothErrorsAndSendsNothing()
     {
-        requestLines.clear();
+        requests.clear();
         QQuickItem *login = findVisible(QStringLiteral("loginButton"));
         QVERIFY(login);
-        click(login);
+        test::click(login);
         QTRY_COMPARE(errorShownUnder(QStringLiteral("emailField")),
                      QStringLiteral("Email can't be empty."));
         QCOMPARE(errorShownUnder(QStringLiteral("passwordField")),
                  QStringLiteral("Password can't be empty."));
         QVERIFY(findVisible(QStringLiteral("loginView")));
         QTest::qWait(300);
-        QVERIFY2(!requestLines.contains(QStringLiteral("Url:user/login/")),
-                 qPrintable(requestLines.join(u';')));
+        QVERIFY2(!requests.lines().contains(QStringLiteral("Url:user/login/")),
+                 qPrintable(requests.lines().join(u';')));
         QVERIFY(!Notifier::instance()->overlayVisible());
     }
 
@@ -152,18 +124,18 @@ private Q_SLOTS:
         QCOMPARE(input->property("echoMode").toInt(), 2); // TextInput.Password
         QQuickItem *eye = findVisible(QStringLiteral("togglePasswordButton"));
         QVERIFY(eye);
-        click(eye);
+        test::click(eye);
         QTRY_COMPARE(input->property("echoMode").toInt(), 0); // TextInput.Normal
-        click(eye);
+        test::click(eye);
         QTRY_COMPARE(input->property("echoMode").toInt(), 2);
     }
 
     void aWrongPasswordShowsTheServicesMessageInTheSorryNotice()
     {
-        requestLines.clear();
+        requests.clear();
         typeInto(QStringLiteral("passwordField"), QStringLiteral("not-the-password"));
         QTRY_COMPARE(errorShownUnder(QStringLiteral("passwordField")), QString());
-        click(findVisible(QStringLiteral("loginButton")));
+        test::click(findVisible(QStringLiteral("loginButton")));
         QTRY_COMPARE(Notifier::instance()->noticeTitle(), QStringLiteral("Sorry..."));
         QCOMPARE(Notifier::instance()->noticeMessage(),
                  QStringLiteral("Invalid email or password."));
@@ -176,7 +148,7 @@ private Q_SLOTS:
         QVERIFY(!Notifier::instance()->overlayVisible());
         QTRY_VERIFY(
             !findVisible(QStringLiteral("overlayStatus"))); // its fade-out still takes clicks
-        QCOMPARE(requestLines.count(QStringLiteral("Url:user/login/")), 1);
+        QCOMPARE(requests.count(QStringLiteral("Url:user/login/")), 1);
         // The form keeps its values and stays on the sign-in screen.
         QCOMPARE(Navigator::instance()->routeNames(), QStringList{QStringLiteral("/login")});
         QCOMPARE(inputOf(QStringLiteral("emailField"))->property("text").toString(),
@@ -185,14 +157,14 @@ private Q_SLOTS:
 
     void forgotPasswordOpensItsScreenAndBackReturns()
     {
-        click(findVisible(QStringLiteral("forgotPasswordButton")));
+        test::click(findVisible(QStringLiteral("forgotPasswordButton")));
         QTRY_VERIFY(findVisible(QStringLiteral("forgotPasswordView")));
         QCOMPARE(Navigator::instance()->routeNames(),
                  (QStringList{QStringLiteral("/login"), QStringLiteral("/forgot-password")}));
         waitForPages();
         QQuickItem *back = findVisible(QStringLiteral("backButton"));
         QVERIFY(back);
-        click(back);
+        test::click(back);
         QTRY_COMPARE(Navigator::instance()->routeNames(), QStringList{QStringLiteral("/login")});
     }
 };

@@ -3,6 +3,7 @@
 #include "app/navigation/Navigator.h"
 #include "app/startup/PivraApp.h"
 #include "core/Registry.h"
+#include "support/QuickItems.h"
 
 #include <QQmlApplicationEngine>
 #include <QQmlContext>
@@ -28,20 +29,9 @@ class ShellUiTest : public QObject
     {
         return window->findChild<QQuickItem *>(QString::fromLatin1(objectName));
     }
-    // Items inside popups live under the window's overlay, also a child of the content item.
     QQuickItem *findVisible(const char *objectName) const
     {
-        const auto items = window->findChildren<QQuickItem *>(QString::fromLatin1(objectName));
-        for (QQuickItem *item : items) {
-            if (item->isVisible())
-                return item;
-        }
-        return nullptr;
-    }
-    void click(QQuickItem *item)
-    {
-        const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
-        QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, centre.toPoint());
+        return test::findVisible(window, QString::fromLatin1(objectName));
     }
     // Evaluates a QML expression in the root window's own context (its imports included).
     QVariant qml(const QString &expression) const
@@ -118,7 +108,7 @@ private Q_SLOTS:
         QTRY_VERIFY(yes->width() > 0);
         QVERIFY(findVisible("negativeButton"));
         QTest::qWait(300); // the popup's opening transition
-        click(yes);
+        test::click(yes);
         QTRY_COMPARE(routeSeenByAction, QStringLiteral("/splash"));
         QTRY_VERIFY(!findVisible("positiveButton"));
     }
@@ -133,7 +123,7 @@ private Q_SLOTS:
         QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
         QTest::qWait(100);
         QCOMPARE(Navigator::instance()->currentRoute(), QStringLiteral("/dialog"));
-        click(findVisible("positiveButton"));
+        test::click(findVisible("positiveButton"));
         QTRY_COMPARE(Navigator::instance()->currentRoute(), QStringLiteral("/splash"));
     }
 
@@ -144,14 +134,14 @@ private Q_SLOTS:
         QQuickItem *create = nullptr;
         QTRY_VERIFY((create = findVisible("submitButton")));
         QTest::qWait(300);
-        click(create);
+        test::click(create);
         QTRY_VERIFY(findVisible("dialogField"));
         auto *controller = ServiceRegistry::instance().find<TextInputDialogController>(
             QString::number(Navigator::instance()->top()->id));
         QCOMPARE(controller->errorText(), QStringLiteral("Folder name cannot be empty"));
         QVERIFY(submitted.isEmpty());
 
-        click(findVisible("dialogField"));
+        test::click(findVisible("dialogField"));
         type(QStringLiteral("Sangeet"));
         QTRY_COMPARE(controller->text(), QStringLiteral("Sangeet"));
         QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
