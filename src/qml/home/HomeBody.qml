@@ -20,17 +20,19 @@ ScrollView {
         id: section
         objectName: "homeSection"
         width: root.availableWidth
-        height: Math.max(root.availableHeight, item ? item.implicitHeight : 0)
+        // As tall as the section's content: a section that took the page's height would change
+        // its own content height with it.
+        height: item ? item.implicitHeight : 0
         sourceComponent: root.controller ? (root.sections[root.controller.selectedItem] || loadingSection) : null
     }
 
     Component {
         id: dashboardSection
-        Item { objectName: "dashboardSection" }
+        HomeDashboard { objectName: "dashboardSection"; controller: root.controller }
     }
     Component {
         id: projectsSection
-        Item { objectName: "projectsSection" }
+        AllProjectsBody { objectName: "projectsSection"; controller: ProjectLookup.projectController() }
     }
     Component {
         id: businessSection
@@ -38,16 +40,20 @@ ScrollView {
     }
     Component {
         id: profileSection
-        Item { objectName: "profileSection" }
+        ProfileSection { objectName: "profileSection"; controller: root.controller }
     }
     Component {
         id: settingsSection
-        Item { objectName: "settingsSection" }
+        SettingsView { objectName: "settingsSection"; controller: root.controller }
     }
+
+    // The password card's outcome, above every section.
+    PasswordUpdateNotice { controller: root.controller }
     Component {
         id: loadingSection
         Item {
             objectName: "loadingSection"
+            implicitHeight: root.availableHeight
             LoadingWidget { anchors.centerIn: parent }
         }
     }

@@ -12,10 +12,10 @@
 #include "core/InMemoryCacheService.h"
 #include "core/Registry.h"
 #include "data/auth/Storage.h"
+#include "support/ApiRequestLog.h"
 #include "support/ServiceProcess.h"
 #include "support/TaskWait.h"
 
-#include <QLoggingCategory>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -23,16 +23,6 @@ using namespace pivra;
 using namespace std::chrono_literals;
 
 namespace {
-
-QStringList requestLines;
-QtMessageHandler previousHandler = nullptr;
-
-void captureRequests(QtMsgType type, const QMessageLogContext &context, const QString &message)
-{
-    if (qstrcmp(context.category, "pivra.api") == 0 && message.startsWith(QStringLiteral("Url:")))
-        requestLines << message.section(u'\n', 0, 0);
-    previousHandler(type, context, message);
-}
 
 QStringList stack()
 {
@@ -58,6 +48,7 @@ class SignInFlowTest : public QObject
     Q_OBJECT
 
     test::ServiceProcess service;
+    test::ApiRequestLog requests;
     FakeProbe probe;
     QPointer<DialogRequest> lastDialog;
 
@@ -86,8 +77,7 @@ private Q_SLOTS:
         settings.apiBaseUrl = service.baseUrl();
         settings.probeUrl = service.probeUrl();
         AppSettings::setCurrent(settings);
-        QLoggingCategory::setFilterRules(QStringLiteral("pivra.api.debug=true"));
-        previousHandler = qInstallMessageHandler(captureRequests);
+        requests.start();
 
         auto &registry = ServiceRegistry::instance();
         registry.put<Storage>(std::make_unique<Storage>(), {}, true);
@@ -113,12 +103,11 @@ private Q_SLOTS:
     void cleanupTestCase()
     {
         ServiceRegistry::instance().clear();
-        qInstallMessageHandler(previousHandler);
     }
 
     void init()
     {
-        requestLines.clear();
+        requests.clear();
         probe.reachable = true;
     }
 
@@ -129,7 +118,7 @@ private Q_SLOTS:
         QTest::qWait(2000);
         QCOMPARE(stack(), QStringList{"/splash"}); // three seconds first
         QTRY_COMPARE_WITH_TIMEOUT(stack(), QStringList{"/login"}, 4000);
-        QVERIFY2(requestLines.isEmpty(), qPrintable(requestLines.join(u';')));
+        QVERIFY2(requests.lines().isEmpty(), qPrintable(requests.lines().join(u';')));
     }
 
     void signingInLeadsHomeWithFreshTokensAndNoAnswersOfTheLastUser()
@@ -151,7 +140,12 @@ private Q_SLOTS:
         AppController::refreshApp();
         QCOMPARE(stack(), QStringList{"/splash"});
         QTRY_COMPARE_WITH_TIMEOUT(stack(), QStringList{"/home"}, 6000);
-        QCOMPARE(requestLines.count(QStringLiteral("Url:user/profile/")), 1);
+        // The splash checked the profile once before anything else; the home then reads it
+        // again with the dashboard, and nothing loops.
+        QCOMPARE(requests.lines().value(0), QStringLiteral("Url:user/profile/"));
+        QTRY_COMPARE(requests.count(QStringLiteral("Url:dashboard/")), 1);
+        QTest::qWait(200);
+        QCOMPARE(requests.count(QStringLiteral("Url:user/profile/")), 2);
     }
 
     void theRailSwitchesSectionsAndOpensNoMissingRoute()
@@ -212,7 +206,7 @@ private Q_SLOTS:
         QVERIFY(!Navigator::instance()->back());
         QCOMPARE(stack(), QStringList{"/login"});
         QTRY_VERIFY(!ServiceRegistry::instance().isRegistered<HomeController>());
-        QVERIFY(requestLines.isEmpty()); // signing out sends nothing
+        QVERIFY(requests.lines().isEmpty()); // signing out sends nothing
     }
 
     void openingTheSignInScreenClearsStoredTokens()
@@ -247,7 +241,7 @@ private Q_SLOTS:
     {
         Navigator::instance()->offAllNamed(QStringLiteral("/login"));
         auto *login = ServiceRegistry::instance().find<LoginController>();
-        requestLines.clear();
+        requests.clear();
         login->setPassword(QStringLiteral("1234567"));
         login->login();
         QCOMPARE(login->emailError(), QStringLiteral("Email can't be empty."));
@@ -255,7 +249,7 @@ private Q_SLOTS:
                  QStringLiteral("Password must be at least 8 characters long."));
         QVERIFY(!Notifier::instance()->overlayVisible());
         QTest::qWait(100);
-        QVERIFY(requestLines.isEmpty());
+        QVERIFY(requests.lines().isEmpty());
     }
 
     void withoutAConnectionTheSplashWaitsForItThenDecidesAgain()

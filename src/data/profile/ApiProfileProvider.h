@@ -1,0 +1,35 @@
+#pragma once
+
+#include "data/api/ApiResponse.h"
+#include "data/api/ServerResponse.h"
+#include "data/profile/Profile.h"
+
+#include <QCoro/QCoroTask>
+
+namespace pivra {
+
+class ApiClient;
+
+// The signed-in user's own endpoints. A request that gets no answer at all throws
+// TransportError to the caller.
+class ApiProfileProvider
+{
+public:
+    explicit ApiProfileProvider(ApiClient *client);
+
+    // The registered provider, or a new one over the registered ApiClient.
+    static ApiProfileProvider *to();
+
+    // GET "user/profile/".
+    QCoro::Task<ApiResponse<Profile>> get();
+    // PATCH "user/profile/" with {"name": name}.
+    QCoro::Task<ApiResponse<Profile>> updateProfileName(QString name);
+    // POST "user/password/change/" with {"old_password", "new_password"}.
+    QCoro::Task<ApiResponse<ServerResponse>> changePassword(QString currentPassword,
+                                                            QString newPassword);
+
+private:
+    ApiClient *m_client;
+};
+
+} // namespace pivra

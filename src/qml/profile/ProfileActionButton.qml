@@ -1,0 +1,39 @@
+import QtQuick
+import Pivra
+import QtQuick.Controls
+import QtQuick.Controls.Material
+
+// The raised green button of the profile forms, with an icon before its text.
+Button {
+    id: control
+    property string iconName
+
+    highlighted: true
+    leftPadding: Dimens.w(20)
+    rightPadding: Dimens.w(20)
+    topPadding: Math.max(8, Dimens.h(12))
+    bottomPadding: Math.max(8, Dimens.h(12))
+    Material.background: AppTheme.primary
+    Material.foreground: AppTheme.white
+
+    Accessible.role: Accessible.Button
+    Accessible.name: text
+    Accessible.onPressAction: if (control.enabled) control.clicked()
+
+    contentItem: Row {
+        spacing: Dimens.w(8)
+        MaterialIcon {
+            anchors.verticalCenter: parent.verticalCenter
+            name: control.iconName
+            color: AppTheme.white
+            size: Math.max(18, Dimens.sp(20))
+        }
+        Label {
+            anchors.verticalCenter: parent.verticalCenter
+            text: control.text
+            font: AppTextStyle.titleSmall
+            color: AppTheme.white
+            textFormat: Text.PlainText
+        }
+    }
+}
