@@ -24,6 +24,21 @@ QString segment(const QString &id)
     return QString::fromLatin1(QUrl::toPercentEncoding(id));
 }
 
+QString projectPath(const QString &projectId, const QString &tail = {})
+{
+    return QStringLiteral("events/") + segment(projectId) + u'/' + tail;
+}
+
+HttpRequest pageRequest(QString path, qint64 offset, qint64 limit)
+{
+    HttpRequest request;
+    request.method = "GET";
+    request.path = std::move(path);
+    request.query.addQueryItem(QStringLiteral("offset"), QString::number(offset));
+    request.query.addQueryItem(QStringLiteral("limit"), QString::number(limit));
+    return request;
+}
+
 QString galleryPath(const QString &galleryId)
 {
     return QStringLiteral("events/galleries/") + segment(galleryId) + u'/';
@@ -62,6 +77,138 @@ ApiProjectProvider *ApiProjectProvider::to()
     return ServiceRegistry::instance().findOrPut<ApiProjectProvider>(
         [] { return std::make_unique<ApiProjectProvider>(ApiClient::to()); });
 }
+
+// ---- projects, statuses and event types
+
+QCoro::Task<ApiResponse<BasePaginationResponse<Project>>> ApiProjectProvider::list(qint64 offset,
+                                                                                 qint64 limit)
+{
+    const HttpReply reply =
+        co_await m_client->send(pageRequest(QStringLiteral("events/"), offset, limit));
+    co_return ApiResponse<BasePaginationResponse<Project>>::getResponse(reply,
+                                                                        &ProjectList::fromPagination);
+}
+
+QCoro::Task<ApiResponse<BasePaginationResponse<EventStatus>>> ApiProjectProvider::getEventStatuses()
+{
+    const HttpReply reply = co_await m_client->send(
+        pageRequest(QStringLiteral("events/statuses/"), 0, statusPageSize));
+    co_return ApiResponse<BasePaginationResponse<EventStatus>>::getResponse(
+        reply, &EventStatus::fromPagination);
+}
+
+QCoro::Task<ApiResponse<BasePaginationResponse<EventType>>> ApiProjectProvider::getEventTypes()
+{
+    const HttpReply reply = co_await m_client->send(
+        pageRequest(QStringLiteral("events/types/"), 0, eventTypePageSize));
+    co_return ApiResponse<BasePaginationResponse<EventType>>::getResponse(
+        reply, &EventType::fromPagination);
+}
+
+QCoro::Task<ApiResponse<Project>> ApiProjectProvider::createProject(QJsonObject body)
+{
+    const HttpReply reply = co_await m_client->post(QStringLiteral("events/"), body);
+    co_return ApiResponse<Project>::getResponse(reply, &Project::fromJson);
+}
+
+QCoro::Task<ApiResponse<Project>> ApiProjectProvider::updateProject(QString projectId,
+                                                                    QJsonObject body)
+{
+    const HttpReply reply = co_await m_client->put(projectPath(projectId), body);
+    co_return ApiResponse<Project>::getResponse(reply, &Project::fromJson);
+}
+
+QCoro::Task<ApiResponse<ServerResponse>> ApiProjectProvider::deleteProject(QString projectId)
+{
+    const HttpReply reply = co_await m_client->deleteResource(projectPath(projectId));
+    co_return ApiResponse<ServerResponse>::getResponse(reply, &ServerResponse::fromJson);
+}
+
+QCoro::Task<ApiResponse<Project>> ApiProjectProvider::patchProject(QString projectId,
+                                                                   RequestBody body)
+{
+    const HttpReply reply = co_await m_client->patch(projectPath(projectId), std::move(body));
+    co_return ApiResponse<Project>::getResponse(reply, &Project::fromJson);
+}
+
+QCoro::Task<ApiResponse<Project>> ApiProjectProvider::updateProjectStatus(QString projectId,
+                                                                          QString statusId)
+{
+    auto response =
+        co_await patchProject(projectId, QJsonObject{{QStringLiteral("status"), statusId}});
+    co_return response;
+}
+
+QCoro::Task<ApiResponse<Project>> ApiProjectProvider::updateProjectTitle(QString projectId,
+                                                                         QString title)
+{
+    auto response = co_await patchProject(projectId, QJsonObject{{QStringLiteral("title"), title}});
+    co_return response;
+}
+
+QCoro::Task<ApiResponse<Project>> ApiProjectProvider::uploadProjectCoverImage(QString projectId,
+                                                                              QString filePath)
+{
+    // Checked here so that an unreadable file fails before any request goes out.
+    QFile file(filePath);
+    if (!file.open(QIODevice::ReadOnly)) {
+        HttpRequest request;
+        request.method = "PATCH";
+        request.path = projectPath(projectId);
+        throw TransportError(TransportError::Kind::Other,
+                             QStringLiteral("Cannot read %1: %2")
+                                 .arg(QFileInfo(filePath).fileName(), file.errorString()),
+                             request);
+    }
+    file.close();
+    MultipartBody form;
+    form.files.append({.name = QStringLiteral("cover_image"),
+                       .path = filePath,
+                       .fileName = QFileInfo(filePath).fileName(),
+                       .contentType = mediaTypeOf(filePath)});
+    auto response = co_await patchProject(projectId, std::move(form));
+    co_return response;
+}
+
+QCoro::Task<ApiResponse<Project>> ApiProjectProvider::removeProjectCoverImage(QString projectId)
+{
+    const HttpReply reply =
+        co_await m_client->get(projectPath(projectId, QStringLiteral("remove-cover-image/")));
+    co_return ApiResponse<Project>::getResponse(reply, &Project::fromJson);
+}
+
+// ---- folders
+
+QCoro::Task<ApiResponse<BasePaginationResponse<Gallery>>>
+ApiProjectProvider::getGalleries(QString projectId, qint64 offset)
+{
+    const HttpReply reply = co_await m_client->send(
+        pageRequest(projectPath(projectId, QStringLiteral("galleries/")), offset, galleryPageSize));
+    co_return ApiResponse<BasePaginationResponse<Gallery>>::getResponse(reply,
+                                                                        &Gallery::fromPagination);
+}
+
+QCoro::Task<ApiResponse<Gallery>> ApiProjectProvider::createGallery(GalleryRequest request)
+{
+    const HttpReply reply =
+        co_await m_client->post(QStringLiteral("events/galleries/"), request.toJson());
+    co_return ApiResponse<Gallery>::getResponse(reply, &Gallery::fromJson);
+}
+
+QCoro::Task<ApiResponse<Gallery>> ApiProjectProvider::updateGalleryName(QString name,
+                                                                        QString galleryId)
+{
+    auto response = co_await patchGallery(galleryId, {{QStringLiteral("name"), name}});
+    co_return response;
+}
+
+QCoro::Task<ApiResponse<ServerResponse>> ApiProjectProvider::deleteGallery(QString galleryId)
+{
+    const HttpReply reply = co_await m_client->deleteResource(galleryPath(galleryId));
+    co_return ApiResponse<ServerResponse>::getResponse(reply, &ServerResponse::fromJson);
+}
+
+// ---- gallery images
 
 QCoro::Task<ApiResponse<BasePaginationResponse<GalleryImage>>>
 ApiProjectProvider::getGalleryImages(QString galleryId, qint64 offset, qint64 limit)

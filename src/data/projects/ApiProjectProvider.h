@@ -6,7 +6,9 @@
 #include "data/galleries/GalleryUpload.h"
 #include "data/galleries/PhotoSelectionData.h"
 #include "data/galleries/SelectedGalleryImage.h"
+#include "data/api/ServerResponse.h"
 #include "data/projects/Gallery.h"
+#include "data/projects/Project.h"
 
 #include <QCoro/QCoroTask>
 #include <QString>
@@ -29,6 +31,34 @@ public:
 
     // The registered provider, or a new one over the registered ApiClient.
     static ApiProjectProvider *to();
+
+    // --- projects, statuses and event types
+    // GET events/?offset=&limit=
+    QCoro::Task<ApiResponse<BasePaginationResponse<Project>>> list(qint64 offset, qint64 limit);
+    QCoro::Task<ApiResponse<BasePaginationResponse<EventStatus>>> getEventStatuses();
+    QCoro::Task<ApiResponse<BasePaginationResponse<EventType>>> getEventTypes();
+    QCoro::Task<ApiResponse<Project>> createProject(QJsonObject body);
+    QCoro::Task<ApiResponse<Project>> updateProject(QString projectId, QJsonObject body);
+    QCoro::Task<ApiResponse<ServerResponse>> deleteProject(QString projectId);
+    // The status id travels as decimal text: {"status": "4"}.
+    QCoro::Task<ApiResponse<Project>> updateProjectStatus(QString projectId, QString statusId);
+    QCoro::Task<ApiResponse<Project>> updateProjectTitle(QString projectId, QString title);
+    // PATCH as a form with the file part "cover_image". Throws TransportError before anything is
+    // sent when the file cannot be read.
+    QCoro::Task<ApiResponse<Project>> uploadProjectCoverImage(QString projectId, QString filePath);
+    QCoro::Task<ApiResponse<Project>> removeProjectCoverImage(QString projectId);
+
+    // --- folders
+    // GET events/<id>/galleries/?offset=&limit=30
+    QCoro::Task<ApiResponse<BasePaginationResponse<Gallery>>> getGalleries(QString projectId,
+                                                                          qint64 offset);
+    QCoro::Task<ApiResponse<Gallery>> createGallery(GalleryRequest request);
+    QCoro::Task<ApiResponse<Gallery>> updateGalleryName(QString name, QString galleryId);
+    QCoro::Task<ApiResponse<ServerResponse>> deleteGallery(QString galleryId);
+
+    static constexpr qint64 galleryPageSize = 30;
+    static constexpr qint64 statusPageSize = 20;
+    static constexpr qint64 eventTypePageSize = 100;
 
     // --- gallery images
     // GET events/gallery-images?gallery_id=&offset=&limit=
@@ -69,6 +99,7 @@ public:
     static constexpr qint64 selectionPageSize = 50;
 
 private:
+    QCoro::Task<ApiResponse<Project>> patchProject(QString projectId, RequestBody body);
     QCoro::Task<ApiResponse<Gallery>> patchGallery(QString galleryId, QJsonObject body);
 
     ApiClient *m_client;

@@ -6,21 +6,51 @@
 
 namespace pivra {
 
+class InMemoryCacheService;
+
 // The one entry point through which controllers and services reach the project and gallery
-// calls. The gallery-image, upload and selection operations are forwarded unchanged: no cache,
-// no retry, no conversion.
+// calls. Everything is forwarded unchanged (no retry, no conversion) except the statuses and
+// event types, which change rarely and are kept in the in-memory cache: a successful answer is
+// stored and served for the cache's lifetime, a failed one is never stored.
 class ProjectRepository
 {
 public:
-    // Over a provider that someone else owns (the registered one).
-    explicit ProjectRepository(ApiProjectProvider *provider);
-    // Over a provider of its own, for long-lived owners that must not depend on a route.
-    explicit ProjectRepository(std::unique_ptr<ApiProjectProvider> provider);
+    static inline const QString eventStatusesKey = QStringLiteral("event_statuses");
+    static inline const QString eventTypesKey = QStringLiteral("event_types");
 
-    // The registered repository, or a new one over ApiProjectProvider::to().
+    // Over a provider that someone else owns (the registered one). Without a cache the statuses
+    // and types are asked for every time.
+    explicit ProjectRepository(ApiProjectProvider *provider, InMemoryCacheService *cache = nullptr);
+    // Over a provider of its own, for long-lived owners that must not depend on a route.
+    explicit ProjectRepository(std::unique_ptr<ApiProjectProvider> provider,
+                               InMemoryCacheService *cache = nullptr);
+
+    // The registered repository, or a new one over ApiProjectProvider::to() and the registered
+    // cache service.
     static ProjectRepository *to();
 
     ApiProjectProvider *provider() const { return m_provider; }
+
+    // --- projects, statuses, event types
+    QCoro::Task<ApiResponse<BasePaginationResponse<Project>>> getList(qint64 limit, qint64 offset);
+    QCoro::Task<ApiResponse<BasePaginationResponse<EventStatus>>> getEventStatuses();
+    QCoro::Task<ApiResponse<BasePaginationResponse<EventType>>> getEventTypes();
+    QCoro::Task<ApiResponse<Project>> createProject(QJsonObject body);
+    QCoro::Task<ApiResponse<Project>> updateProject(QString projectId, QJsonObject body);
+    QCoro::Task<ApiResponse<ServerResponse>> deleteProject(QString projectId);
+    QCoro::Task<ApiResponse<Project>> updateProjectStatus(QString projectId, QString statusId);
+    QCoro::Task<ApiResponse<Project>> updateProjectTitle(QString projectId, QString title);
+    QCoro::Task<ApiResponse<Project>> updateProjectCoverImage(QString projectId, QString filePath);
+    QCoro::Task<ApiResponse<Project>> removeProjectCoverImage(QString projectId);
+
+    // --- folders
+    QCoro::Task<ApiResponse<BasePaginationResponse<Gallery>>> getGalleries(QString projectId,
+                                                                          qint64 offset);
+    QCoro::Task<ApiResponse<Gallery>> createGallery(GalleryRequest request);
+    QCoro::Task<ApiResponse<Gallery>> updateGalleryName(QString galleryId, QString name);
+    QCoro::Task<ApiResponse<ServerResponse>> deleteGallery(QString galleryId);
+
+    // --- gallery images, uploads, selections
 
     QCoro::Task<ApiResponse<BasePaginationResponse<GalleryImage>>>
     getGalleryImages(QString galleryId, qint64 offset, qint64 limit);
@@ -45,6 +75,7 @@ public:
 private:
     std::unique_ptr<ApiProjectProvider> m_ownProvider;
     ApiProjectProvider *m_provider;
+    InMemoryCacheService *m_cache = nullptr; // a service: outlives every caller
 };
 
 } // namespace pivra
