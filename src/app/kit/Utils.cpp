@@ -182,12 +182,11 @@ void FilePickRequest::finish(const QStringList &paths, bool closeRoute)
     QMetaObject::invokeMethod(this, &QObject::deleteLater, Qt::QueuedConnection); // after the answer
 }
 
-QCoro::Task<std::optional<QString>> FileUtils::pickSingleImage()
+namespace {
+
+FilePickRequest *openImagePicker(const QString &title, const QString &filter, bool multiple)
 {
-    auto *request = new FilePickRequest(
-        QStringLiteral("Choose an image"),
-        {QStringLiteral("Images (*.jpg *.jpeg *.png *.webp *.gif *.bmp *.JPG *.JPEG *.PNG)")}, false,
-        Navigator::instance());
+    auto *request = new FilePickRequest(title, {filter}, multiple, Navigator::instance());
     Navigator::instance()->openDialog(QStringLiteral("/file-picker"),
                                       QUrl(QStringLiteral("qrc:/Pivra/FilePickerDialog.qml")),
                                       [request](RouteId route) {
@@ -196,10 +195,32 @@ QCoro::Task<std::optional<QString>> FileUtils::pickSingleImage()
                                                               QVariant::fromValue(request)}};
                                       },
                                       RouteKind::System);
+    return request;
+}
+
+} // namespace
+
+QCoro::Task<std::optional<QString>> FileUtils::pickSingleImage()
+{
+    FilePickRequest *request = openImagePicker(
+        QStringLiteral("Choose an image"),
+        QStringLiteral("Images (*.jpg *.jpeg *.png *.webp *.gif *.bmp *.JPG *.JPEG *.PNG)"), false);
     const auto paths = co_await qCoro(request, &FilePickRequest::finished, std::chrono::milliseconds(-1));
     if (!paths || paths->isEmpty())
         co_return std::nullopt;
     co_return paths->first();
+}
+
+QCoro::Task<QStringList> FileUtils::pickImages()
+{
+    FilePickRequest *request = openImagePicker(
+        QStringLiteral("Choose images"),
+        QStringLiteral("Images (*.jpg *.jpeg *.jpe *.png *.webp *.gif *.bmp *.JPG *.JPEG *.JPE *.PNG)"),
+        true);
+    const auto paths = co_await qCoro(request, &FilePickRequest::finished, std::chrono::milliseconds(-1));
+    if (!paths)
+        co_return QStringList();
+    co_return *paths;
 }
 
 } // namespace pivra

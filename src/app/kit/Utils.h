@@ -54,12 +54,14 @@ private:
     explicit Utils(QObject *parent = nullptr);
 };
 
-// The platform's file-open dialog, limited to image files, single selection. Resolves to the
-// chosen file, or nothing when the user cancels.
+// The platform's file-open dialog, limited to image files. Resolves to the chosen file(s), or
+// nothing when the user cancels.
 class FileUtils
 {
 public:
     static QCoro::Task<std::optional<QString>> pickSingleImage();
+    // The same dialog allowing several files; resolves to the chosen paths (none on cancel).
+    static QCoro::Task<QStringList> pickImages();
 };
 
 // The content of an open file-picker dialog and the way it answers.

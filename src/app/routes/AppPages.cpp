@@ -3,8 +3,13 @@
 #include "app/auth/AuthBindings.h"
 #include "app/auth/LoginController.h"
 #include "app/connectivity/ConnectivityController.h"
+#include "app/gallery/ManageGalleryBinding.h"
+#include "app/gallery/ManageGalleryController.h"
 #include "app/home/HomeBinding.h"
 #include "app/home/HomeController.h"
+#include "app/projects/ManageProjectController.h"
+#include "app/projects/ProjectBindings.h"
+#include "app/projects/ProjectFormController.h"
 #include "app/splash/SplashBinding.h"
 
 namespace pivra {
@@ -48,6 +53,36 @@ QList<RouteSpec> AppPages::routes()
     routes.append({.name = QStringLiteral("/forgot-password"),
                    .screen = screen("ForgotPasswordView.qml"),
                    .binding = &ForgotPasswordBinding::dependencies});
+
+    routes.append({.name = QStringLiteral("/project"),
+                   .screen = screen("ManageProjectView.qml"),
+                   .binding = &ManageProjectBinding::dependencies,
+                   .screenProperties = [](const RouteEntry &) {
+                       return QVariantMap{{QStringLiteral("controller"),
+                                           QVariant::fromValue(ServiceRegistry::instance().find<ManageProjectController>())}};
+                   }});
+    // Creating and editing share one form; "/project/edit" carries the project.
+    for (const QString &name : {QStringLiteral("/project/create"), QStringLiteral("/project/edit")}) {
+        routes.append({.name = name,
+                       .screen = screen("ProjectFormView.qml"),
+                       .binding = &ProjectFormBinding::dependencies,
+                       .screenProperties = [](const RouteEntry &) {
+                           return QVariantMap{{QStringLiteral("controller"),
+                                               QVariant::fromValue(ServiceRegistry::instance().find<ProjectFormController>())}};
+                       }});
+    }
+
+    routes.append({.name = QString::fromLatin1(ManageGalleryController::routeName),
+                   .screen = screen("ManageGalleryView.qml"),
+                   .binding = &ManageGalleryBinding::dependencies,
+                   .screenProperties = [](const RouteEntry &) {
+                       return QVariantMap{{QStringLiteral("controller"),
+                                           QVariant::fromValue(ServiceRegistry::instance().find<ManageGalleryController>())}};
+                   }});
+    // The full-screen viewer, a page over the gallery screen that browses one of its lists.
+    routes.append({.name = QString::fromLatin1(ManageGalleryController::viewerRouteName),
+                   .screen = screen("FullScreenImageViewer.qml"),
+                   .screenProperties = &FullScreenImageViewerRoute::screenProperties});
 
     return routes;
 }

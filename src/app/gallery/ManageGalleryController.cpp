@@ -1,0 +1,569 @@
+#include "app/gallery/ManageGalleryController.h"
+
+#include "app/kit/AppDialogs.h"
+#include "app/navigation/Navigator.h"
+#include "core/Async.h"
+#include "core/Logging.h"
+#include "core/TextUtils.h"
+#include "core/UserNotifier.h"
+#include "data/projects/ProjectRepository.h"
+#include "services/uploads/GalleryUploadService.h"
+
+#include <QPointer>
+
+namespace pivra {
+namespace {
+
+QString kindText(GalleryTypes type)
+{
+    switch (type) {
+    case GalleryTypes::aiGallery:
+        return QStringLiteral("AI Delivery");
+    case GalleryTypes::photoSelectionGallery:
+        return QStringLiteral("Photo Selections");
+    case GalleryTypes::digitalGallery:
+        break;
+    }
+    return QStringLiteral("Digital Gallery");
+}
+
+bool isGallery(const QVariant &argument)
+{
+    return argument.metaType() == QMetaType::fromType<Gallery>();
+}
+
+} // namespace
+
+ManageGalleryController::ManageGalleryController(QVariant argument, QVariantMap parameters,
+                                                 ProjectRepository *repository,
+                                                 GalleryUploadService *uploadService,
+                                                 UserNotifier *notifier, Timings timings,
+                                                 QObject *parent)
+    : QObject(parent)
+    , m_repository(repository)
+    , m_uploadService(uploadService)
+    , m_notifier(notifier)
+    , m_timings(timings)
+    , m_argument(std::move(argument))
+    , m_parameters(std::move(parameters))
+    , m_uploadedImages(new GalleryImageListModel(this))
+    , m_newlyUploadedImages(new GalleryImageListModel(this))
+    , m_pendingUploads(new PendingUploadListModel(this))
+    , m_newImagesDebouncer(timings.quietTime, timings.maxWait)
+{
+    m_imagesPage.count = 0;
+    m_imagesPage.limit = pageLimit;
+    m_imagesPage.offset = 0;
+    m_imagesPage.isLoading = true;
+
+    // The gallery is read now: the screen's title and kind never change during the visit. A
+    // gallery without an id cannot be listed, so it counts as no gallery.
+    if (isGallery(m_argument)) {
+        m_gallery = m_argument.value<Gallery>();
+        m_hasGallery = m_gallery.id && !m_gallery.id->isEmpty();
+    }
+    m_galleryType = galleryTypeFromNumber(
+        TextUtils::parseInt(m_parameters.value(QStringLiteral("type")).toString()));
+
+    subscribeToUploadService();
+}
+
+ManageGalleryController::~ManageGalleryController() = default;
+
+void ManageGalleryController::openGallery(const Gallery &gallery, GalleryTypes type)
+{
+    Navigator::instance()->toNamed(QString::fromLatin1(routeName), QVariant::fromValue(gallery),
+                                   {{QStringLiteral("type"),
+                                     QString::number(pivra::galleryTypeNumber(type))}});
+}
+
+QString ManageGalleryController::title() const
+{
+    return kindText(m_galleryType) + QStringLiteral(" : ") + m_gallery.name.value_or(QString());
+}
+
+void ManageGalleryController::onInit()
+{
+    // Runs while the route is being opened: the work (and any dialog it opens) starts on the
+    // next turn of the event loop, once the route is on the stack.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (m_hasGallery) {
+                initialise();
+                return;
+            }
+            // The screen stays on its loading indicator behind the dialog.
+            AppDialogs::show({.message = QStringLiteral("Gallery not found"),
+                              .title = QStringLiteral("Sorry!")});
+        },
+        Qt::QueuedConnection);
+}
+
+// --- upload service mirror
+
+void ManageGalleryController::subscribeToUploadService()
+{
+    if (!m_uploadService)
+        return;
+    GalleryUploadService *service = m_uploadService;
+    // Start from the service's current state, so a screen opened during a run shows it.
+    m_pendingUploads->setRecords(ownRecords(service->pendingUploads()));
+    m_selectedPendingUploads = ownRecords(service->selectedUploads());
+    m_pendingUploads->setSelected(m_selectedPendingUploads);
+    m_uploadProgress = service->uploadProgress();
+    m_isUploading = service->isUploading();
+    m_isUploadPaused = !m_isUploading;
+    updateUploadingTile();
+
+    connect(service, &GalleryUploadService::pendingUploadsChanged, this,
+            [this](const QList<DbPendingUploads> &pending) {
+                m_pendingUploads->setRecords(ownRecords(pending));
+            });
+    connect(service, &GalleryUploadService::selectedUploadsChanged, this,
+            [this](const QList<DbPendingUploads> &selected) {
+                m_selectedPendingUploads = ownRecords(selected);
+                m_pendingUploads->setSelected(m_selectedPendingUploads);
+                Q_EMIT selectedPendingUploadsChanged();
+            });
+    connect(service, &GalleryUploadService::uploadProgressChanged, this,
+            [this](const UploadProgress &progress) { setUploadProgress(progress); });
+    connect(service, &GalleryUploadService::isUploadingChanged, this,
+            &ManageGalleryController::setIsUploading);
+    connect(service, &GalleryUploadService::currentGalleryIdChanged, this, [this] {
+        updateUploadingTile();
+        Q_EMIT activeUploadingGalleryChanged();
+    });
+}
+
+QList<DbPendingUploads>
+ManageGalleryController::ownRecords(const QList<DbPendingUploads> &records) const
+{
+    // The queue's list belongs to the gallery it last loaded or uploaded to; this screen shows
+    // (and lets the user tick and remove) only its own gallery's files.
+    QList<DbPendingUploads> own;
+    if (!m_hasGallery)
+        return own;
+    const QString id = galleryId();
+    for (const DbPendingUploads &record : records) {
+        if (record.galleryId == id)
+            own.append(record);
+    }
+    return own;
+}
+
+void ManageGalleryController::setIsUploading(bool uploading)
+{
+    if (m_isUploading == uploading && m_isUploadPaused == !uploading)
+        return;
+    m_isUploading = uploading;
+    m_isUploadPaused = !uploading;
+    Q_EMIT isUploadingChanged();
+}
+
+void ManageGalleryController::setUploadProgress(std::optional<UploadProgress> progress)
+{
+    m_uploadProgress = std::move(progress);
+    updateUploadingTile();
+    Q_EMIT uploadProgressChanged();
+}
+
+void ManageGalleryController::updateUploadingTile()
+{
+    // Only this gallery's run sends one of this gallery's files.
+    const bool sending = m_uploadProgress && isActiveUploadingGallery()
+                         && m_uploadProgress->status() == QStringLiteral("Uploading");
+    m_pendingUploads->setUploadingFileName(sending ? m_uploadProgress->fileName() : QString());
+}
+
+// --- opening
+
+void ManageGalleryController::initialise()
+{
+    m_isPublished = m_gallery.isPublished.value_or(false);
+    m_enableWatermark = m_gallery.enableWatermark.value_or(false);
+    m_uploadOriginal = m_gallery.uploadOriginal.value_or(false);
+    Q_EMIT settingsChanged();
+
+    const QString id = galleryId();
+    if (m_uploadService) {
+        m_uploadService->setDownscaleBeforeUpload(!m_gallery.uploadOriginal.value_or(false));
+        QPointer<ManageGalleryController> self(this);
+        m_uploadService->setOnUploadComplete([self] {
+            if (self)
+                self->fetchNewlyUploadedImages();
+        });
+        // Records whose files are gone are purged here, before anything is offered.
+        m_uploadService->loadPendingUploadsForGallery(id);
+    }
+
+    fireAndForget(fetchUploadedImagesByBatch(), "loading gallery images");
+    m_isLoading = true;
+    Q_EMIT isLoadingChanged();
+
+    // Offering to resume a run that is sending this gallery's files right now makes no sense.
+    const bool runningHere = m_uploadService && m_uploadService->isUploading()
+                             && m_uploadService->isActiveGallery(id);
+    if (m_pendingUploads->count() > 0 && !runningHere) {
+        QPointer<ManageGalleryController> self(this);
+        AppDialogs::show({.message = QStringLiteral("Continue uploading images?"),
+                          .title = QStringLiteral("You have pending uploads"),
+                          .isDismissible = false,
+                          .positiveButtonText = QStringLiteral("Resume Uploading"),
+                          .negativeButtonText = QStringLiteral("Not now"),
+                          .onClickPositive = [self] {
+                              if (self)
+                                  self->resumeUploads();
+                          }});
+    }
+}
+
+// --- sections
+
+void ManageGalleryController::onNavItemSelected(int index)
+{
+    if (index < 0 || index == m_selectedNavIndex)
+        return;
+    m_selectedNavIndex = index;
+    Q_EMIT selectedNavIndexChanged();
+}
+
+void ManageGalleryController::showHelp()
+{
+    if (m_notifier)
+        m_notifier->showSnackbar(QStringLiteral("Help documentation coming soon"), {});
+}
+
+// --- image paging
+
+void ManageGalleryController::setPageLoading(bool loading)
+{
+    if (m_imagesPage.isLoading == loading)
+        return;
+    m_imagesPage.isLoading = loading;
+    Q_EMIT isPageLoadingChanged();
+}
+
+void ManageGalleryController::setPaginationAnimating(bool running)
+{
+    if (m_paginationAnimating == running)
+        return;
+    m_paginationAnimating = running;
+    Q_EMIT paginationAnimatingChanged();
+}
+
+QCoro::Task<> ManageGalleryController::fetchUploadedImagesByBatch(bool force)
+{
+    const bool endReached = m_imagesPage.count < m_imagesPage.offset + m_imagesPage.limit;
+    if (endReached && !m_uploadedImages->isEmpty() && !force) {
+        stopFetchPagination();
+        co_return;
+    }
+    setPaginationAnimating(true);
+    const qint64 offset = force ? m_imagesPage.count : m_imagesPage.nextOffset();
+
+    QPointer<ManageGalleryController> self(this);
+    ApiResponse<BasePaginationResponse<GalleryImage>> response;
+    bool answered = true;
+    try {
+        response = co_await m_repository->getGalleryImages(galleryId(), offset, m_imagesPage.limit);
+    } catch (const std::exception &e) {
+        // No answer at all: the paging ends here, showing what was loaded.
+        qCWarning(lcApi) << "gallery images could not be fetched:" << e.what();
+        answered = false;
+    }
+    if (!self)
+        co_return;
+    setPaginationAnimating(false);
+    if (!answered || !response.data) {
+        stopFetchPagination();
+        co_return;
+    }
+
+    const BasePaginationResponse<GalleryImage> &page = *response.data;
+    m_imagesPage.count = page.count;
+    m_imagesPage.limit = page.limit > 0 ? page.limit : qint64(pageLimit);
+    m_imagesPage.offset = page.offset;
+    m_imagesPage.results = page.results;
+    m_uploadedImages->append(page.results);
+    if (m_initialLoadComplete)
+        m_newlyUploadedImages->append(page.results);
+
+    const bool hadResults = !page.results.isEmpty();
+    co_await delay(m_timings.pagePause);
+    if (!self)
+        co_return;
+    if (hadResults)
+        fireAndForget(fetchUploadedImagesByBatch(), "loading gallery images");
+    else
+        stopFetchPagination();
+}
+
+void ManageGalleryController::stopFetchPagination()
+{
+    setPaginationAnimating(false);
+    setPageLoading(false);
+    if (!m_initialLoadComplete) {
+        m_initialLoadComplete = true;
+        setLoadingState();
+    }
+}
+
+void ManageGalleryController::setLoadingState()
+{
+    m_isLoading = false;
+    Q_EMIT isLoadingChanged();
+}
+
+void ManageGalleryController::fetchNewlyUploadedImages()
+{
+    // While the list is still being paged through, the paging reaches the new images anyway.
+    if (!(m_imagesPage.count < m_imagesPage.offset + m_imagesPage.limit))
+        return;
+    QPointer<ManageGalleryController> self(this);
+    m_newImagesDebouncer.call([self] {
+        if (self)
+            self->paginateUploadedImages();
+    });
+}
+
+void ManageGalleryController::paginateUploadedImages()
+{
+    if (m_imagesPage.isLoading || !m_hasGallery)
+        return;
+    fireAndForget(paginate(), "fetching newly uploaded images");
+}
+
+QCoro::Task<> ManageGalleryController::paginate()
+{
+    setPaginationAnimating(true);
+    setPageLoading(true);
+    QPointer<ManageGalleryController> self(this);
+    co_await delay(m_timings.refreshDelay);
+    if (!self)
+        co_return;
+    co_await fetchUploadedImagesByBatch(true);
+}
+
+// --- selection, deletion, order
+
+void ManageGalleryController::toggleImageSelection(const QString &imageId)
+{
+    if (!m_selectedImageIds.removeOne(imageId))
+        m_selectedImageIds.append(imageId);
+    const QSet<QString> ids(m_selectedImageIds.cbegin(), m_selectedImageIds.cend());
+    m_uploadedImages->setSelectedIds(ids);
+    m_newlyUploadedImages->setSelectedIds(ids);
+    Q_EMIT selectedImageIdsChanged();
+}
+
+void ManageGalleryController::deleteSelectedImages()
+{
+    if (m_selectedImageIds.isEmpty())
+        return;
+    fireAndForget(deleteImages(m_selectedImageIds), "deleting gallery images");
+}
+
+QCoro::Task<> ManageGalleryController::deleteImages(QStringList ids)
+{
+    UserNotifier *notifier = m_notifier; // outlives this screen
+    if (notifier)
+        notifier->showOverlay(QStringLiteral("Deleting images..."));
+    QPointer<ManageGalleryController> self(this);
+    const bool deleted = co_await m_repository->deleteGalleryImages(ids);
+    if (notifier)
+        notifier->dismissOverlay();
+    if (!self || !deleted)
+        co_return;
+
+    if (notifier)
+        notifier->showSnackbar(QStringLiteral("%1 images deleted").arg(ids.size()), {});
+    const QSet<QString> gone(ids.cbegin(), ids.cend());
+    const int removed = m_uploadedImages->removeIds(gone);
+    // The known total shrinks with the list, so the next fetch of new images starts right
+    // after the last image that is still there.
+    m_imagesPage.count = qMax<qint64>(0, m_imagesPage.count - removed);
+    m_newlyUploadedImages->removeIds(gone);
+    m_selectedImageIds.removeIf([&](const QString &id) { return gone.contains(id); });
+    const QSet<QString> still(m_selectedImageIds.cbegin(), m_selectedImageIds.cend());
+    m_uploadedImages->setSelectedIds(still);
+    m_newlyUploadedImages->setSelectedIds(still);
+    Q_EMIT selectedImageIdsChanged();
+}
+
+void ManageGalleryController::reorderImages(int oldIndex, int newIndex)
+{
+    const int n = m_uploadedImages->count();
+    if (oldIndex == newIndex || oldIndex < 0 || oldIndex >= n)
+        return;
+    const QString imageId = m_uploadedImages->imageIdAt(oldIndex);
+    // Positions after the image has been taken out: 0 ... n - 1.
+    const int target = qBound(0, newIndex, n - 1);
+    m_uploadedImages->move(oldIndex, target);
+    fireAndForget(sendReorder(imageId, target + 1), "reordering gallery images");
+}
+
+QCoro::Task<> ManageGalleryController::sendReorder(QString imageId, qint64 position)
+{
+    UserNotifier *notifier = m_notifier;
+    if (notifier)
+        notifier->showOverlay(QStringLiteral("Reordering images..."));
+    const bool done = co_await m_repository->reorderGalleryImages(imageId, position);
+    if (notifier)
+        notifier->dismissOverlay();
+    if (!done)
+        qCWarning(lcApi).noquote() << "the service did not take the new position of" << imageId;
+}
+
+void ManageGalleryController::openImageViewer(GalleryImageListModel *images, int index)
+{
+    if (!images || index < 0 || index >= images->count())
+        return;
+    Navigator::instance()->toNamed(
+        QString::fromLatin1(viewerRouteName),
+        QVariantMap{{QStringLiteral("images"), QVariant::fromValue<QObject *>(images)},
+                    {QStringLiteral("index"), index}});
+}
+
+// --- settings
+
+bool ManageGalleryController::settingValue(Setting setting) const
+{
+    switch (setting) {
+    case Setting::Published:
+        return m_isPublished;
+    case Setting::Watermark:
+        return m_enableWatermark;
+    case Setting::UploadOriginal:
+        return m_uploadOriginal;
+    }
+    return false;
+}
+
+void ManageGalleryController::setSettingValue(Setting setting, bool value)
+{
+    switch (setting) {
+    case Setting::Published:
+        m_isPublished = value;
+        break;
+    case Setting::Watermark:
+        m_enableWatermark = value;
+        break;
+    case Setting::UploadOriginal:
+        m_uploadOriginal = value;
+        break;
+    }
+    Q_EMIT settingsChanged();
+}
+
+void ManageGalleryController::togglePublishStatus()
+{
+    fireAndForget(toggleSetting(Setting::Published), "publishing a gallery");
+}
+
+void ManageGalleryController::toggleWatermarkStatus()
+{
+    fireAndForget(toggleSetting(Setting::Watermark), "switching the watermark");
+}
+
+void ManageGalleryController::toggleUploadImageQuality()
+{
+    fireAndForget(toggleSetting(Setting::UploadOriginal), "switching the upload quality");
+}
+
+QCoro::Task<> ManageGalleryController::toggleSetting(Setting setting)
+{
+    if (!m_hasGallery)
+        co_return;
+    const bool value = !settingValue(setting);
+    setSettingValue(setting, value); // the switch moves at once
+    const QString id = galleryId();
+    UserNotifier *notifier = m_notifier;
+    QPointer<ManageGalleryController> self(this);
+
+    ApiResponse<Gallery> response;
+    switch (setting) {
+    case Setting::Published:
+        response = co_await m_repository->updateGalleryStatus(id, value);
+        break;
+    case Setting::Watermark:
+        response = co_await m_repository->updateGalleryWatermarkStatus(id, value);
+        break;
+    case Setting::UploadOriginal:
+        response = co_await m_repository->updateUploadImageQualityStatus(id, value);
+        break;
+    }
+    if (!self)
+        co_return;
+
+    if (response.success && response.data) {
+        const Gallery &changed = *response.data;
+        switch (setting) {
+        case Setting::Published:
+            m_gallery.isPublished = changed.isPublished;
+            setSettingValue(setting, changed.isPublished.value_or(false));
+            break;
+        case Setting::Watermark:
+            m_gallery.enableWatermark = changed.enableWatermark;
+            setSettingValue(setting, changed.enableWatermark.value_or(false));
+            break;
+        case Setting::UploadOriginal:
+            m_gallery.uploadOriginal = changed.uploadOriginal;
+            setSettingValue(setting, changed.uploadOriginal.value_or(false));
+            if (m_uploadService && isActiveUploadingGallery())
+                m_uploadService->setDownscaleBeforeUpload(!m_uploadOriginal);
+            break;
+        }
+    }
+    if (setting == Setting::Published && notifier)
+        notifier->showSnackbar(m_isPublished ? QStringLiteral("Gallery published")
+                                             : QStringLiteral("Gallery unpublished"),
+                               {});
+}
+
+// --- uploads
+
+void ManageGalleryController::onFilesDropped(const QStringList &paths)
+{
+    if (paths.isEmpty() || !m_hasGallery || !m_uploadService)
+        return;
+    fireAndForget(m_uploadService->uploadFiles(paths, galleryId()), "uploading dropped files");
+}
+
+void ManageGalleryController::resumeUploads()
+{
+    if (!m_hasGallery || !m_uploadService)
+        return;
+    fireAndForget(m_uploadService->resumeUploads(galleryId()), "resuming uploads");
+}
+
+void ManageGalleryController::toggleUploadingStatus()
+{
+    if (m_isUploading) {
+        if (m_uploadService)
+            m_uploadService->cancelUpload();
+    } else {
+        resumeUploads();
+    }
+}
+
+bool ManageGalleryController::isActiveUploadingGallery() const
+{
+    return m_uploadService && m_hasGallery && m_uploadService->isActiveGallery(galleryId());
+}
+
+void ManageGalleryController::togglePendingUploadSelection(qint64 recordId)
+{
+    if (!m_uploadService)
+        return;
+    if (const auto record = m_pendingUploads->recordWithId(recordId))
+        m_uploadService->toggleSelection(*record);
+}
+
+void ManageGalleryController::deleteSelectedPendingUploads()
+{
+    if (m_uploadService)
+        m_uploadService->deleteSelectedUploads();
+}
+
+} // namespace pivra

@@ -1,0 +1,83 @@
+#include "app/kit/WindowCloseGuard.h"
+
+#include "core/Logging.h"
+
+#include <QJSEngine>
+
+namespace pivra {
+
+WindowCloseGuard *WindowCloseGuard::instance()
+{
+    static auto *guard = new WindowCloseGuard(); // lives as long as the process
+    return guard;
+}
+
+WindowCloseGuard *WindowCloseGuard::create(QQmlEngine *, QJSEngine *)
+{
+    WindowCloseGuard *guard = instance();
+    QJSEngine::setObjectOwnership(guard, QJSEngine::CppOwnership);
+    return guard;
+}
+
+void WindowCloseGuard::install(QObject *owner, std::function<void()> handler)
+{
+    if (!owner || !handler)
+        return;
+    const bool wasActive = active();
+    uninstall(owner);
+    m_handlers.append({owner, std::move(handler)});
+    connect(owner, &QObject::destroyed, this, [this] {
+        prune();
+        Q_EMIT activeChanged();
+    });
+    if (!wasActive)
+        Q_EMIT activeChanged();
+}
+
+void WindowCloseGuard::install(QObject *owner, const QJSValue &handler)
+{
+    if (!handler.isCallable()) {
+        qCWarning(lcUi) << "a window close handler must be a function";
+        return;
+    }
+    install(owner, [handler]() mutable {
+        const QJSValue result = handler.call();
+        if (result.isError())
+            qCWarning(lcUi).noquote() << "window close handler failed:" << result.toString();
+    });
+}
+
+void WindowCloseGuard::uninstall(QObject *owner)
+{
+    const bool wasActive = active();
+    m_handlers.removeIf([owner](const Handler &h) { return !h.owner || h.owner == owner; });
+    if (wasActive != active())
+        Q_EMIT activeChanged();
+}
+
+void WindowCloseGuard::prune()
+{
+    m_handlers.removeIf([](const Handler &h) { return !h.owner; });
+}
+
+bool WindowCloseGuard::interceptClose()
+{
+    prune();
+    if (m_handlers.isEmpty())
+        return false;
+    // A copy: the handler usually uninstalls itself while it runs.
+    const std::function<void()> run = m_handlers.last().run;
+    run();
+    return true;
+}
+
+bool WindowCloseGuard::active() const
+{
+    for (const Handler &h : m_handlers) {
+        if (h.owner)
+            return true;
+    }
+    return false;
+}
+
+} // namespace pivra

@@ -1,0 +1,151 @@
+import QtQuick
+import Pivra
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import QtQuick.Layouts
+
+// The gallery's settings: publishing (not for AI delivery), watermark and full-size upload,
+// each a switch that the controller sends to the service.
+Flickable {
+    id: root
+    objectName: "galleryDetailsTab"
+    required property ManageGalleryController controller
+
+    contentHeight: content.implicitHeight + 48
+    clip: true
+    boundsBehavior: Flickable.StopAtBounds
+    ScrollBar.vertical: ScrollBar {}
+
+    component SettingRow: RowLayout {
+        id: row
+        property string label
+        property string caption
+        property string note
+        property bool checked
+        signal toggled()
+        property alias switchName: toggle.objectName
+
+        Layout.fillWidth: true
+        spacing: 16
+
+        ColumnLayout {
+            Layout.fillWidth: true
+            spacing: 4
+            Label {
+                Layout.fillWidth: true
+                text: row.label
+                font.pixelSize: 15
+                font.weight: Font.Bold
+                color: AppTheme.textOnSurface
+                wrapMode: Text.WordWrap
+                textFormat: Text.PlainText
+            }
+            Label {
+                Layout.fillWidth: true
+                text: row.caption
+                font.pixelSize: 13
+                color: "#757575"
+                wrapMode: Text.WordWrap
+                textFormat: Text.PlainText
+            }
+            Label {
+                Layout.fillWidth: true
+                visible: row.note.length > 0
+                text: row.note
+                font.pixelSize: 12
+                color: "#D32F2F"
+                wrapMode: Text.WordWrap
+                textFormat: Text.PlainText
+            }
+        }
+        Switch {
+            id: toggle
+            Layout.alignment: Qt.AlignVCenter
+            checked: row.checked
+            Material.accent: AppTheme.primary
+            Accessible.name: row.label
+            // The controller moves the value; the switch follows it again after a click.
+            onToggled: {
+                row.toggled()
+                checked = Qt.binding(() => row.checked)
+            }
+        }
+    }
+
+    ColumnLayout {
+        id: content
+        x: 24
+        y: 24
+        width: Math.min(root.width - 48, 900)
+        spacing: 0
+
+        Rectangle {
+            Layout.fillWidth: true
+            implicitHeight: panel.implicitHeight + 40
+            radius: 12
+            color: "#F5F6FC"
+            border.color: "#C5CAE9"
+            border.width: 1
+
+            ColumnLayout {
+                id: panel
+                anchors.left: parent.left
+                anchors.right: parent.right
+                anchors.top: parent.top
+                anchors.margins: 20
+                spacing: 20
+
+                RowLayout {
+                    spacing: 12
+                    Rectangle {
+                        width: 40
+                        height: 40
+                        radius: 8
+                        color: "#E8EAF6"
+                        MaterialIcon {
+                            anchors.centerIn: parent
+                            name: "admin_panel_settings"
+                            color: "#3F51B5"
+                            size: 24
+                        }
+                    }
+                    Label {
+                        text: "Gallery Settings"
+                        font.pixelSize: 18
+                        font.weight: Font.Bold
+                        color: "#283593"
+                        textFormat: Text.PlainText
+                        Accessible.role: Accessible.Heading
+                    }
+                }
+
+                SettingRow {
+                    objectName: "publishGalleryRow"
+                    visible: root.controller && !root.controller.isAiGallery
+                    switchName: "publishSwitch"
+                    label: "Publish Gallery"
+                    caption: "Make gallery visible to clients with the share link"
+                    checked: root.controller ? root.controller.isPublished : false
+                    onToggled: root.controller.togglePublishStatus()
+                }
+                SettingRow {
+                    objectName: "watermarkRow"
+                    switchName: "watermarkSwitch"
+                    label: "Apply Watermark"
+                    caption: "Goto Business -> Branding & Logo  to update watermark."
+                    note: "Note only new images will be applied watermark; this won't affect previous images or images in other galleries."
+                    checked: root.controller ? root.controller.enableWatermark : false
+                    onToggled: root.controller.toggleWatermarkStatus()
+                }
+                SettingRow {
+                    objectName: "uploadOriginalRow"
+                    switchName: "uploadOriginalSwitch"
+                    label: "Upload Original Images"
+                    caption: "Upload original image may reduce your uploading speed, and when disabled the images will be compressed before upload without affecting the quality of image."
+                    checked: root.controller ? root.controller.uploadOriginal : false
+                    onToggled: root.controller.toggleUploadImageQuality()
+                }
+            }
+        }
+    }
+}

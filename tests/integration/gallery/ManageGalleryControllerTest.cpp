@@ -1,0 +1,436 @@
+// The gallery screen's controller against the real stand-in service: paging, order, deletion,
+// settings, the resume prompt and the mirror of the upload queue.
+
+#include "UploadServiceFixture.h"
+#include "UploadTestSupport.h"
+#include "app/gallery/ManageGalleryController.h"
+#include "app/kit/AppDialogs.h"
+#include "app/navigation/Navigator.h"
+#include "core/Async.h"
+#include "core/Registry.h"
+#include "data/api/ApiClient.h"
+#include "data/projects/ProjectRepository.h"
+#include "services/uploads/DbController.h"
+#include "services/uploads/GalleryUploadService.h"
+#include "support/TaskWait.h"
+
+#include <QFile>
+#include <QLoggingCategory>
+#include <QRegularExpression>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace pivra;
+using namespace pivra::test;
+using namespace std::chrono_literals;
+
+namespace {
+
+// Every request the service client logs, whole ("Url:...\nMethod: ...\n...Body: ...").
+QStringList requestLog;
+QtMessageHandler previousHandler = nullptr;
+
+void captureRequests(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    if (qstrcmp(context.category, "pivra.api") == 0 && message.startsWith(QStringLiteral("Url:")))
+        requestLog << message;
+    else
+        previousHandler(type, context, message);
+}
+
+} // namespace
+
+class ManageGalleryControllerTest : public QObject
+{
+    Q_OBJECT
+
+    UploadServiceFixture fixture;
+    QTemporaryDir dir;
+    std::unique_ptr<FixedTokenSource> tokens;
+    std::unique_ptr<ApiClient> client;
+    std::unique_ptr<DbController> db;
+    std::unique_ptr<RecordingNotifier> notifier;
+    std::unique_ptr<GalleryUploadService> service;
+    std::unique_ptr<ProjectRepository> repository;
+    QJsonObject state;
+
+    static ManageGalleryController::Timings fast()
+    {
+        return {.pagePause = 20ms, .refreshDelay = 50ms, .quietTime = 300ms, .maxWait = 1000ms};
+    }
+
+    // The gallery as the service describes it, the way the project screen hands it over.
+    Gallery galleryRecord(const QString &id) const
+    {
+        const auto reply = fixture.service.request(
+            "GET", fixture.api(QStringLiteral("events/galleries/%1/").arg(id)), {},
+            fixture.access.toUtf8());
+        return Gallery::fromJson(reply.json.object());
+    }
+
+    std::unique_ptr<ManageGalleryController> open(const QString &galleryId, int type = 1)
+    {
+        auto controller = std::make_unique<ManageGalleryController>(
+            QVariant::fromValue(galleryRecord(galleryId)),
+            QVariantMap{{QStringLiteral("type"), QString::number(type)}}, repository.get(),
+            service.get(), notifier.get(), fast());
+        controller->onInit();
+        return controller;
+    }
+
+    // The offsets of the image pages asked for, in order (each checked to ask for 100).
+    QList<qint64> pageOffsets(const QString &galleryId) const
+    {
+        static const QRegularExpression line(QStringLiteral(
+            "^Url:events/gallery-images\\?gallery_id=([^&]+)&offset=(\\d+)&limit=(\\d+)\\n"));
+        QList<qint64> offsets;
+        for (const QString &request : requestLog) {
+            const auto match = line.match(request);
+            if (match.hasMatch() && match.captured(1) == galleryId && match.captured(3) == u"100")
+                offsets << match.captured(2).toLongLong();
+        }
+        return offsets;
+    }
+
+    QStringList makeFiles(const QStringList &names) const
+    {
+        QStringList paths;
+        for (const QString &name : names) {
+            const QString path = dir.filePath(name);
+            writeJpeg(path);
+            paths << path;
+        }
+        return paths;
+    }
+
+    QStringList serverNames(const QString &galleryId) const
+    {
+        QStringList names;
+        for (const QJsonValue &image : fixture.galleryImages(galleryId))
+            names << image.toObject().value(QStringLiteral("file_name")).toString();
+        return names;
+    }
+
+    static QStringList localNames(const GalleryImageListModel *model)
+    {
+        QStringList names;
+        for (int i = 0; i < model->count(); ++i)
+            names << model->fileNameAt(i);
+        return names;
+    }
+
+    // A new gallery holding the given files, uploaded through the upload queue.
+    QString galleryWith(const QString &name, const QStringList &files)
+    {
+        const QString id = fixture.createGallery(name);
+        if (!files.isEmpty() && !waitForTask(service->uploadFiles(makeFiles(files), id), 60s))
+            qWarning() << "setting up" << name << "failed";
+        return id;
+    }
+
+    static DialogRequest *requestOf(const QSignalSpy &opened, int i = 0)
+    {
+        return opened.at(i).at(2).toMap().value(QStringLiteral("request")).value<DialogRequest *>();
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY(fixture.start());
+        state = fixture.service.dev("GET", QStringLiteral("state")).json.object();
+        tokens = std::make_unique<FixedTokenSource>(fixture.access);
+        client = std::make_unique<ApiClient>(fixture.service.baseUrl());
+        client->setTokenSource(tokens.get());
+        db = std::make_unique<DbController>(dir.filePath(QStringLiteral("queue")));
+        QVERIFY(db->initDatabase());
+        notifier = std::make_unique<RecordingNotifier>();
+        service = std::make_unique<GalleryUploadService>(
+            std::make_unique<ProjectRepository>(std::make_unique<ApiProjectProvider>(client.get())),
+            db.get(), notifier.get());
+        service->setFinishPause(20ms);
+        service->setWorkingFolder(dir.filePath(QStringLiteral("copies")));
+        repository = std::make_unique<ProjectRepository>(
+            std::make_unique<ApiProjectProvider>(client.get()));
+        QLoggingCategory::setFilterRules(QStringLiteral("pivra.api.debug=true"));
+        previousHandler = qInstallMessageHandler(captureRequests);
+    }
+
+    void init()
+    {
+        requestLog.clear();
+        notifier->notices.clear();
+    }
+
+    void cleanup()
+    {
+        fixture.clearFaults();
+        if (service->isRunActive()) {
+            QSignalSpy finished(service.get(), &GalleryUploadService::runFinished);
+            QVERIFY(finished.wait(30000));
+        }
+    }
+
+    void cleanupTestCase()
+    {
+        qInstallMessageHandler(previousHandler);
+        ServiceRegistry::instance().clear();
+    }
+
+    void imagesArePagedAHundredAtATimeUntilTheEnd()
+    {
+        // The demo gallery has 300 pictures; 50 go, leaving 250.
+        const QString digital = state.value(QStringLiteral("digital_gallery_id")).toString();
+        const QJsonArray all = fixture.galleryImages(digital);
+        QCOMPARE(all.size(), 300);
+        QJsonArray gone;
+        for (qsizetype i = 250; i < all.size(); ++i)
+            gone.append(all.at(i).toObject().value(QStringLiteral("id")));
+        QCOMPARE(fixture.service
+                     .request("POST", fixture.api(QStringLiteral("events/gallery-images/bulk-delete/")),
+                              {{QStringLiteral("image_ids"), gone}}, fixture.access.toUtf8())
+                     .status,
+                 200);
+        requestLog.clear();
+
+        auto controller = open(digital);
+        QVERIFY(controller->isLoading());
+        QTRY_VERIFY_WITH_TIMEOUT(!controller->isLoading(), 30000);
+        QCOMPARE(pageOffsets(digital), (QList<qint64>{0, 100, 200}));
+        QCOMPARE(controller->uploadedImages()->count(), 250);
+        QCOMPARE(controller->uploadedImages()->imageIdAt(249),
+                 all.at(249).toObject().value(QStringLiteral("id")).toString());
+        QVERIFY(controller->initialLoadComplete());
+        QVERIFY(!controller->isPageLoading());
+        QCOMPARE(controller->newlyUploadedImages()->count(), 0);
+
+        // An empty gallery: one request.
+        const QString empty = fixture.createGallery(QStringLiteral("empty"));
+        auto second = open(empty);
+        QTRY_VERIFY(!second->isLoading());
+        QTest::qWait(100); // a further page would have been asked for by now
+        QCOMPARE(pageOffsets(empty), (QList<qint64>{0}));
+        QCOMPARE(second->uploadedImages()->count(), 0);
+    }
+
+    void aRouteWithoutAGalleryShowsGalleryNotFound()
+    {
+        QSignalSpy opened(Navigator::instance(), &Navigator::dialogOpened);
+        ManageGalleryController controller(QVariant(QStringLiteral("not a gallery")), {},
+                                           repository.get(), service.get(), notifier.get(), fast());
+        controller.onInit();
+        QTRY_COMPARE(opened.size(), 1);
+        DialogRequest *request = requestOf(opened);
+        QVERIFY(request);
+        QCOMPARE(request->title(), QStringLiteral("Sorry!"));
+        QCOMPARE(request->message(), QStringLiteral("Gallery not found"));
+        QCOMPARE(request->positiveButtonText(), QStringLiteral("Ok"));
+        request->choosePositive();
+        QTest::qWait(100);
+        QVERIFY(controller.isLoading()); // stays on its loading indicator
+        QVERIFY(!controller.hasGallery());
+        QVERIFY(requestLog.isEmpty());
+    }
+
+    void aTileMovedPastTheEndGoesLastAndSendsItsPosition()
+    {
+        const QString gallery = galleryWith(QStringLiteral("reorder"),
+                                            {QStringLiteral("a.jpg"), QStringLiteral("b.jpg"),
+                                             QStringLiteral("c.jpg")});
+        auto controller = open(gallery);
+        QTRY_VERIFY(!controller->isLoading());
+        QCOMPARE(localNames(controller->uploadedImages()),
+                 (QStringList{QStringLiteral("a.jpg"), QStringLiteral("b.jpg"), QStringLiteral("c.jpg")}));
+        const QString movedId = controller->uploadedImages()->imageIdAt(0);
+        requestLog.clear();
+
+        controller->reorderImages(1, 1); // nothing to do
+        controller->reorderImages(0, 5);
+        QCOMPARE(localNames(controller->uploadedImages()),
+                 (QStringList{QStringLiteral("b.jpg"), QStringLiteral("c.jpg"), QStringLiteral("a.jpg")}));
+        QTRY_COMPARE(serverNames(gallery),
+                     (QStringList{QStringLiteral("b.jpg"), QStringLiteral("c.jpg"), QStringLiteral("a.jpg")}));
+        const QStringList reorders = requestLog.filter(QStringLiteral("Url:events/gallery-images/reorder/"));
+        QCOMPARE(reorders.size(), 1);
+        QVERIFY2(reorders.first().contains(
+                     QStringLiteral("Body: {\"image_id\":\"%1\",\"position\":3}").arg(movedId)),
+                 qPrintable(reorders.first()));
+    }
+
+    void deletingSelectedImagesRemovesThemAndLaterUploadsStillArrive()
+    {
+        const QString gallery = galleryWith(QStringLiteral("delete"),
+                                            {QStringLiteral("d1.jpg"), QStringLiteral("d2.jpg"),
+                                             QStringLiteral("d3.jpg")});
+        auto controller = open(gallery);
+        QTRY_VERIFY(!controller->isLoading());
+        auto *images = controller->uploadedImages();
+        const QString first = images->imageIdAt(0);
+        const QString third = images->imageIdAt(2);
+        controller->toggleImageSelection(first);
+        controller->toggleImageSelection(images->imageIdAt(1));
+        controller->toggleImageSelection(images->imageIdAt(1)); // ticked and unticked
+        controller->toggleImageSelection(third);
+        QCOMPARE(controller->selectedImageIds(), (QStringList{first, third}));
+        QVERIFY(images->data(images->index(0), GalleryImageListModel::SelectedRole).toBool());
+        QVERIFY(!images->data(images->index(1), GalleryImageListModel::SelectedRole).toBool());
+
+        controller->deleteSelectedImages();
+        QTRY_COMPARE(images->count(), 1);
+        QCOMPARE(images->fileNameAt(0), QStringLiteral("d2.jpg"));
+        QVERIFY(controller->selectedImageIds().isEmpty());
+        QCOMPARE(notifier->messagesTitled(QString()), QStringList{QStringLiteral("2 images deleted")});
+        QCOMPARE(serverNames(gallery), QStringList{QStringLiteral("d2.jpg")});
+
+        // The next upload is fetched from right after the one image that is left.
+        requestLog.clear();
+        controller->onFilesDropped(makeFiles({QStringLiteral("d4.jpg")}));
+        QTRY_COMPARE_WITH_TIMEOUT(controller->newlyUploadedImages()->count(), 1, 15000);
+        QCOMPARE(pageOffsets(gallery).first(), 1);
+        QCOMPARE(localNames(images), (QStringList{QStringLiteral("d2.jpg"), QStringLiteral("d4.jpg")}));
+    }
+
+    void aFinishedRunIsFetchedAfterTheQuietTimeFromThePreviousCount()
+    {
+        const QString small = state.value(QStringLiteral("small_gallery_id")).toString();
+        auto controller = open(small);
+        QTRY_VERIFY(!controller->isLoading());
+        QCOMPARE(controller->uploadedImages()->count(), 6);
+        requestLog.clear();
+
+        QSignalSpy finished(service.get(), &GalleryUploadService::runFinished);
+        controller->onFilesDropped(makeFiles({QStringLiteral("n1.jpg"), QStringLiteral("n2.jpg"),
+                                              QStringLiteral("n3.jpg"), QStringLiteral("n4.jpg")}));
+        QVERIFY(finished.wait(30000));
+        // The debouncer holds the fetch back for its quiet time.
+        QVERIFY(pageOffsets(small).isEmpty());
+        QTRY_COMPARE_WITH_TIMEOUT(controller->newlyUploadedImages()->count(), 4, 10000);
+        QCOMPARE(controller->uploadedImages()->count(), 10);
+        QCOMPARE(localNames(controller->newlyUploadedImages()),
+                 (QStringList{QStringLiteral("n1.jpg"), QStringLiteral("n2.jpg"),
+                              QStringLiteral("n3.jpg"), QStringLiteral("n4.jpg")}));
+        QTRY_VERIFY(!controller->isPageLoading());
+        QTest::qWait(100);
+        QCOMPARE(pageOffsets(small), QList<qint64>{6}); // the next step finds the end
+        QVERIFY(!controller->paginationAnimating());
+    }
+
+    void switchingPublishOffWhenRefusedStillSaysUnpublishedAndStaysOff()
+    {
+        const QString gallery = fixture.createGallery(QStringLiteral("settings"));
+        fixture.service.request("PATCH", fixture.api(QStringLiteral("events/galleries/%1/").arg(gallery)),
+                                {{QStringLiteral("is_published"), true}}, fixture.access.toUtf8());
+        auto controller = open(gallery);
+        QTRY_VERIFY(!controller->isLoading());
+        QVERIFY(controller->isPublished());
+
+        QVERIFY(fixture.fault({{QStringLiteral("path"), QStringLiteral("^/api/v5/events/galleries/")},
+                               {QStringLiteral("method"), QStringLiteral("PATCH")},
+                               {QStringLiteral("status"), 500}}));
+        controller->togglePublishStatus();
+        QVERIFY(!controller->isPublished()); // the switch moves at once
+        QTRY_COMPARE(notifier->messagesTitled(QString()), QStringList{QStringLiteral("Gallery unpublished")});
+        QVERIFY(!controller->isPublished());
+        QCOMPARE(controller->gallery().isPublished, std::optional<bool>(true));
+
+        // Accepted: the service's value is taken.
+        controller->toggleWatermarkStatus();
+        QTRY_COMPARE(controller->gallery().enableWatermark, std::optional<bool>(true));
+        QVERIFY(controller->enableWatermark());
+        QCOMPARE(galleryRecord(gallery).enableWatermark, std::optional<bool>(true));
+
+        // Full-size uploads reach the upload queue only for its active gallery.
+        QVERIFY(service->downscaleBeforeUpload());
+        QVERIFY(!waitForTask(service->resumeUploads(gallery))); // nothing pending; now active
+        controller->toggleUploadImageQuality();
+        QTRY_COMPARE(controller->gallery().uploadOriginal, std::optional<bool>(true));
+        QVERIFY(!service->downscaleBeforeUpload());
+    }
+
+    void theResumePromptOffersOnlyFilesThatStillExist()
+    {
+        const QString gallery = fixture.createGallery(QStringLiteral("resume"));
+        const QStringList files = makeFiles({QStringLiteral("kept.jpg"), QStringLiteral("gone.jpg")});
+        for (const QString &path : files) {
+            DbPendingUploads record;
+            record.fileName = QFileInfo(path).fileName();
+            record.filePath = path;
+            record.galleryId = gallery;
+            db->insertPendingUpload(record);
+        }
+        QVERIFY(QFile::remove(files.at(1)));
+
+        // Only a vanished file: purged, and no prompt.
+        QSignalSpy opened(Navigator::instance(), &Navigator::dialogOpened);
+        const QString other = fixture.createGallery(QStringLiteral("vanished"));
+        {
+            DbPendingUploads record;
+            record.fileName = QStringLiteral("nowhere.jpg");
+            record.filePath = dir.filePath(QStringLiteral("nowhere.jpg"));
+            record.galleryId = other;
+            db->insertPendingUpload(record);
+        }
+        auto quiet = open(other);
+        QTRY_VERIFY(!quiet->isLoading());
+        QTest::qWait(50);
+        QCOMPARE(opened.size(), 0);
+        QVERIFY(db->getAllPendingUploads(other).isEmpty());
+
+        auto controller = open(gallery);
+        QTRY_COMPARE(opened.size(), 1);
+        DialogRequest *request = requestOf(opened);
+        QCOMPARE(request->title(), QStringLiteral("You have pending uploads"));
+        QCOMPARE(request->message(), QStringLiteral("Continue uploading images?"));
+        QCOMPARE(request->positiveButtonText(), QStringLiteral("Resume Uploading"));
+        QCOMPARE(request->negativeButtonText(), QStringLiteral("Not now"));
+        QVERIFY(!request->dismissible());
+        QCOMPARE(controller->pendingUploads()->count(), 1);
+        QCOMPARE(db->getAllPendingUploads(gallery).size(), 1);
+
+        QSignalSpy finished(service.get(), &GalleryUploadService::runFinished);
+        request->choosePositive();
+        QVERIFY(finished.wait(30000));
+        QCOMPARE(serverNames(gallery), QStringList{QStringLiteral("kept.jpg")});
+        QCOMPARE(controller->pendingUploads()->count(), 0);
+        QTRY_COMPARE_WITH_TIMEOUT(controller->newlyUploadedImages()->count(), 1, 10000);
+    }
+
+    void aScreenOpenedDuringARunShowsItAndAnotherGalleryIsNotActive()
+    {
+        const QString gallery = fixture.createGallery(QStringLiteral("running"));
+        const QString other = fixture.createGallery(QStringLiteral("bystander"));
+        // The run waits at its first upload address for a while.
+        QVERIFY(fixture.fault({{QStringLiteral("path"), QStringLiteral("^/api/v5/events/images/upload/?$")},
+                               {QStringLiteral("delay_ms"), 3000}}));
+        QSignalSpy finished(service.get(), &GalleryUploadService::runFinished);
+        fireAndForget(service->uploadFiles(makeFiles({QStringLiteral("r1.jpg"), QStringLiteral("r2.jpg")}), gallery));
+        QTRY_VERIFY(service->hasUploadProgress()
+                    && service->uploadProgress()->status() == QStringLiteral("Uploading"));
+
+        QSignalSpy opened(Navigator::instance(), &Navigator::dialogOpened);
+        auto controller = open(gallery);
+        QVERIFY(controller->isUploading());
+        QVERIFY(!controller->isUploadPaused());
+        QVERIFY(controller->hasUploadProgress());
+        QVERIFY(controller->isActiveUploadingGallery());
+        QTRY_VERIFY(!controller->isLoading());
+        QCOMPARE(controller->pendingUploads()->count(), 2);
+        QVERIFY(controller->pendingUploads()->data(controller->pendingUploads()->index(0),
+                                                   PendingUploadListModel::UploadingRole).toBool());
+        QCOMPARE(opened.size(), 0); // no offer to resume what is being sent
+
+        auto bystander = open(other);
+        QVERIFY(bystander->isUploading());
+        QVERIFY(!bystander->isActiveUploadingGallery()); // its screen shows the blocked panel
+        QCOMPARE(bystander->pendingUploads()->count(), 0); // the running gallery's files are not its own
+
+        // Pause: the mirror follows the queue at once.
+        controller->toggleUploadingStatus();
+        QVERIFY(!controller->isUploading());
+        QVERIFY(controller->isUploadPaused());
+        QVERIFY(finished.wait(30000));
+    }
+};
+
+QTEST_MAIN(ManageGalleryControllerTest)
+#include "ManageGalleryControllerTest.moc"

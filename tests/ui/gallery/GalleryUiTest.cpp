@@ -1,0 +1,357 @@
+// The gallery screen in the real root window against the stand-in service: the side
+// navigation, the settings rows, the drop zone and the blocked panel, and the full-screen
+// viewer with its buttons, keys and the window's close button.
+
+#include "UploadTestSupport.h"
+#include "app/gallery/ManageGalleryController.h"
+#include "app/kit/Notifier.h"
+#include "app/navigation/Navigator.h"
+#include "app/routes/AppPages.h"
+#include "app/startup/PivraApp.h"
+#include "core/AppSettings.h"
+#include "core/Registry.h"
+#include "data/auth/Storage.h"
+#include "data/auth/TokenStorage.h"
+#include "services/uploads/GalleryUploadService.h"
+#include "support/ServiceProcess.h"
+#include "support/TaskWait.h"
+
+#include <QMimeData>
+#include <QQmlApplicationEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QtQml/qqmlextensionplugin.h>
+
+Q_IMPORT_QML_PLUGIN(PivraPlugin)
+
+using namespace pivra;
+
+class GalleryUiTest : public QObject
+{
+    Q_OBJECT
+
+    test::ServiceProcess service;
+    QString access;
+    QJsonObject state;
+    QTemporaryDir dir;
+    QQmlApplicationEngine *engine = nullptr;
+    QQuickWindow *window = nullptr;
+
+    static const QString galleryRoute() { return QString::fromLatin1(ManageGalleryController::routeName); }
+    static const QString viewerRoute() { return QString::fromLatin1(ManageGalleryController::viewerRouteName); }
+
+    QQuickItem *findVisible(const QString &objectName) const
+    {
+        const auto items = window->findChildren<QQuickItem *>(objectName);
+        for (QQuickItem *item : items) {
+            if (item->isVisible() && item->window())
+                return item;
+        }
+        return nullptr;
+    }
+    void waitForPages()
+    {
+        QQuickItem *pages = window->findChild<QQuickItem *>(QStringLiteral("pages"));
+        QVERIFY(pages);
+        QTRY_VERIFY(!pages->property("busy").toBool());
+    }
+    void click(QQuickItem *item)
+    {
+        QVERIFY(item);
+        const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+        QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, centre.toPoint());
+    }
+    QString textOf(const QString &objectName) const
+    {
+        QQuickItem *item = findVisible(objectName);
+        return item ? item->property("text").toString() : QStringLiteral("<missing %1>").arg(objectName);
+    }
+    bool isEnabled(const QString &objectName) const
+    {
+        QQuickItem *item = findVisible(objectName);
+        return item && item->isEnabled();
+    }
+
+    Gallery galleryRecord(const QString &id) const
+    {
+        const auto reply = service.request(
+            "GET", service.baseUrl().resolved(QUrl(QStringLiteral("events/galleries/%1/").arg(id))), {},
+            access.toUtf8());
+        return Gallery::fromJson(reply.json.object());
+    }
+    QString stateId(const char *key) const { return state.value(QLatin1String(key)).toString(); }
+
+    // Opens a gallery over the start screen and waits until its images are in.
+    ManageGalleryController *openGallery(const QString &id, GalleryTypes type)
+    {
+        Navigator::instance()->offAllNamed(QStringLiteral("/splash"));
+        ManageGalleryController::openGallery(galleryRecord(id), type);
+        auto *controller = ServiceRegistry::instance().find<ManageGalleryController>();
+        [&] {
+            QTRY_VERIFY_WITH_TIMEOUT(!controller->isLoading(), 30000);
+            waitForPages();
+            // The screen itself, not the page that reports a screen that failed to build.
+            auto *page = window->findChild<QQuickItem *>(QStringLiteral("pages"))
+                             ->property("currentItem").value<QQuickItem *>();
+            QVERIFY(page);
+            QVERIFY2(page->objectName() == u"manageGalleryView",
+                     qPrintable(page->property("errorText").toString()));
+        }();
+        return controller;
+    }
+    GalleryUploadService *uploads() const
+    {
+        return ServiceRegistry::instance().find<GalleryUploadService>(
+            QString::fromLatin1(GalleryUploadService::tag));
+    }
+    void dropFiles(QQuickItem *target, const QStringList &paths)
+    {
+        QMimeData mime;
+        QList<QUrl> urls;
+        for (const QString &path : paths)
+            urls << QUrl::fromLocalFile(path);
+        mime.setUrls(urls);
+        const QPoint at = target->mapToScene(QPointF(target->width() / 2, target->height() / 2)).toPoint();
+        QDragEnterEvent enter(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(window, &enter);
+        QDragMoveEvent move(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(window, &move);
+        QDropEvent drop(QPointF(at), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(window, &drop);
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY2(service.start(), qPrintable(service.errorText()));
+        state = service.dev("GET", QStringLiteral("state")).json.object();
+        AppSettings settings = AppSettings::defaults();
+        settings.apiBaseUrl = service.baseUrl();
+        settings.probeUrl = service.probeUrl();
+        AppSettings::setCurrent(settings);
+
+        ServiceRegistry::instance().put<Storage>(std::make_unique<Storage>(), {}, true);
+        QString refresh;
+        std::tie(access, refresh) = service.signIn();
+        QVERIFY(!access.isEmpty());
+        test::waitForTask(TokenStorage().saveTokens(access, refresh));
+
+        PivraApp::configureProcess();
+        engine = new QQmlApplicationEngine;
+        QVERIFY(PivraApp::build(*engine));
+        window = qobject_cast<QQuickWindow *>(engine->rootObjects().first());
+        QVERIFY(window);
+        window->resize(1200, 720);
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+
+        // The start screen without its start-up decision, so nothing navigates on its own.
+        QList<RouteSpec> routes = AppPages::routes();
+        for (RouteSpec &route : routes) {
+            if (route.name == u"/splash")
+                route.binding = nullptr;
+        }
+        Navigator::instance()->setRoutes(routes);
+        Navigator::instance()->offAllNamed(QStringLiteral("/splash"));
+        waitForPages();
+    }
+
+    void cleanup()
+    {
+        service.dev("DELETE", QStringLiteral("faults"));
+        if (ServiceRegistry::instance().isRegistered<GalleryUploadService>(
+                QString::fromLatin1(GalleryUploadService::tag))
+            && uploads()->isRunActive()) {
+            QSignalSpy finished(uploads(), &GalleryUploadService::runFinished);
+            QVERIFY(finished.wait(30000));
+        }
+    }
+
+    void cleanupTestCase()
+    {
+        delete engine;
+        ServiceRegistry::instance().clear();
+    }
+
+    void theSideNavigationShowsLabelsOnlyAbove1200()
+    {
+        auto *controller = openGallery(stateId("digital_gallery_id"), GalleryTypes::digitalGallery);
+        QCOMPARE(controller->title(), QStringLiteral("Digital Gallery : Wedding Highlights"));
+        QCOMPARE(textOf(QStringLiteral("appBarTitle")), controller->title());
+        QQuickItem *nav = findVisible(QStringLiteral("gallerySideNavigation"));
+        QVERIFY(nav);
+
+        window->resize(1200, 720);
+        QTRY_COMPARE(nav->width(), 60.0);
+        QVERIFY(!findVisible(QStringLiteral("galleryNavSettingsHeading")));
+        QVERIFY(!findVisible(QStringLiteral("galleryNavGalleryHeading")));
+
+        window->resize(1201, 720);
+        QTRY_COMPARE(nav->width(), 240.0);
+        QVERIFY(findVisible(QStringLiteral("galleryNavSettingsHeading")));
+        QVERIFY(findVisible(QStringLiteral("galleryNavGalleryHeading")));
+        QVERIFY(!findVisible(QStringLiteral("galleryNavSelections"))); // a digital gallery
+        QVERIFY(findVisible(QStringLiteral("publishGalleryRow")));
+
+        window->resize(1200, 720);
+        QTRY_COMPARE(nav->width(), 60.0);
+    }
+
+    void aSelectionGalleryListsSelectionsAndAnAiGalleryCannotBePublished()
+    {
+        openGallery(stateId("photo_selection_gallery_id"), GalleryTypes::photoSelectionGallery);
+        QQuickItem *settings = findVisible(QStringLiteral("galleryNavSettings"));
+        QQuickItem *selections = findVisible(QStringLiteral("galleryNavSelections"));
+        QQuickItem *images = findVisible(QStringLiteral("galleryNavImages"));
+        QVERIFY(settings && selections && images);
+        QVERIFY(settings->y() < selections->y() && selections->y() < images->y());
+
+        auto *ai = openGallery(stateId("ai_gallery_id"), GalleryTypes::aiGallery);
+        QVERIFY(ai->title().startsWith(QStringLiteral("AI Delivery : ")));
+        QVERIFY(findVisible(QStringLiteral("watermarkRow")));
+        QVERIFY(findVisible(QStringLiteral("uploadOriginalRow")));
+        QVERIFY(!findVisible(QStringLiteral("publishGalleryRow")));
+    }
+
+    void theViewerPagesWithButtonsAndKeysWithinTheList()
+    {
+        auto *controller = openGallery(stateId("digital_gallery_id"), GalleryTypes::digitalGallery);
+        const int count = controller->uploadedImages()->count();
+        QVERIFY(count > 2);
+        click(findVisible(QStringLiteral("galleryNavImages")));
+        QTRY_COMPARE(controller->selectedNavIndex(), 1);
+        QTRY_COMPARE(textOf(QStringLiteral("manageImagesTitle")),
+                     QStringLiteral("Manage Images (%1)").arg(count));
+
+        // A tap on the first tile opens the viewer on it.
+        QQuickItem *grid = findVisible(QStringLiteral("galleryImagesGrid"));
+        QVERIFY(grid);
+        QQuickItem *first = nullptr;
+        QTRY_VERIFY(QMetaObject::invokeMethod(grid, "itemAtIndex", Q_RETURN_ARG(QQuickItem *, first), Q_ARG(int, 0))
+                    && first);
+        click(first);
+        QTRY_COMPARE(Navigator::instance()->currentRoute(), viewerRoute());
+        waitForPages();
+        QCOMPARE(textOf(QStringLiteral("viewerCounter")), QStringLiteral("1 / %1").arg(count));
+        QVERIFY(!isEnabled(QStringLiteral("viewerPreviousButton")));
+        QVERIFY(isEnabled(QStringLiteral("viewerNextButton")));
+        QCOMPARE(textOf(QStringLiteral("viewerZoomText")), QStringLiteral("100%"));
+        QVERIFY(!isEnabled(QStringLiteral("viewerZoomOutButton")));
+
+        QTest::keyClick(window, Qt::Key_Left); // nothing before the first
+        QTest::qWait(50);
+        QCOMPARE(textOf(QStringLiteral("viewerCounter")), QStringLiteral("1 / %1").arg(count));
+        QTest::keyClick(window, Qt::Key_Right);
+        QTRY_COMPARE(textOf(QStringLiteral("viewerCounter")), QStringLiteral("2 / %1").arg(count));
+        QVERIFY(isEnabled(QStringLiteral("viewerPreviousButton")));
+
+        // Zoom: buttons in steps of 50 %, at most 500 %; a double tap at 250 % goes back.
+        for (int i = 0; i < 3; ++i)
+            click(findVisible(QStringLiteral("viewerZoomInButton")));
+        QTRY_COMPARE(textOf(QStringLiteral("viewerZoomText")), QStringLiteral("250%"));
+        QVERIFY(isEnabled(QStringLiteral("viewerZoomOutButton")));
+        QTest::mouseDClick(window, Qt::LeftButton, Qt::NoModifier, QPoint(window->width() / 2, window->height() / 2));
+        QTRY_COMPARE(textOf(QStringLiteral("viewerZoomText")), QStringLiteral("100%"));
+        for (int i = 0; i < 10; ++i) {
+            QQuickItem *zoomIn = findVisible(QStringLiteral("viewerZoomInButton"));
+            if (zoomIn->isEnabled())
+                click(zoomIn);
+        }
+        QTRY_COMPARE(textOf(QStringLiteral("viewerZoomText")), QStringLiteral("500%"));
+        click(findVisible(QStringLiteral("viewerPreviousButton"))); // a new page starts at 100 %
+        QTRY_COMPARE(textOf(QStringLiteral("viewerCounter")), QStringLiteral("1 / %1").arg(count));
+        QCOMPARE(textOf(QStringLiteral("viewerZoomText")), QStringLiteral("100%"));
+
+        // Escape closes the viewer.
+        QTest::keyClick(window, Qt::Key_Escape);
+        QTRY_COMPARE(Navigator::instance()->currentRoute(), galleryRoute());
+        waitForPages();
+
+        // On the last image the next button is off and Right does nothing.
+        controller->openImageViewer(controller->uploadedImages(), count - 1);
+        QTRY_COMPARE(Navigator::instance()->currentRoute(), viewerRoute());
+        waitForPages();
+        QTRY_COMPARE(textOf(QStringLiteral("viewerCounter")), QStringLiteral("%1 / %1").arg(count));
+        QVERIFY(!isEnabled(QStringLiteral("viewerNextButton")));
+        QVERIFY(isEnabled(QStringLiteral("viewerPreviousButton")));
+        QTest::keyClick(window, Qt::Key_Right);
+        QTest::qWait(50);
+        QCOMPARE(textOf(QStringLiteral("viewerCounter")), QStringLiteral("%1 / %1").arg(count));
+        click(findVisible(QStringLiteral("viewerCloseButton")));
+        QTRY_COMPARE(Navigator::instance()->currentRoute(), galleryRoute());
+    }
+
+    void aDropStartsARunAndAnotherGalleryShowsTheBlockedPanel()
+    {
+        const QString busy = stateId("small_gallery_id");
+        auto *controller = openGallery(busy, GalleryTypes::digitalGallery);
+        click(findVisible(QStringLiteral("galleryNavUploads")));
+        QQuickItem *dropArea = nullptr;
+        QTRY_VERIFY((dropArea = findVisible(QStringLiteral("galleryDropArea"))));
+        QVERIFY(!findVisible(QStringLiteral("uploadBlockedPanel")));
+
+        // The run waits at its first upload address while the other gallery is looked at.
+        service.dev("POST", QStringLiteral("faults"),
+                    {{QStringLiteral("path"), QStringLiteral("^/api/v5/events/images/upload/?$")},
+                     {QStringLiteral("delay_ms"), 4000}});
+        QStringList files;
+        for (const QString &name : {QStringLiteral("drop1.jpg"), QStringLiteral("drop2.jpg")}) {
+            QVERIFY(test::writeJpeg(dir.filePath(name)));
+            files << dir.filePath(name);
+        }
+        QFile png(dir.filePath(QStringLiteral("logo.png")));
+        QVERIFY(png.open(QIODevice::WriteOnly));
+        png.write("not a jpeg");
+        png.close();
+        files << png.fileName();
+        dropFiles(dropArea, files);
+
+        QTRY_VERIFY(controller->isUploading());
+        QTRY_COMPARE(textOf(QStringLiteral("pendingImagesTitle")), QStringLiteral("Uploading Images (2)"));
+        QVERIFY(findVisible(QStringLiteral("uploadControls")));
+        QCOMPARE(textOf(QStringLiteral("uploadStateText")), QStringLiteral("Uploading..."));
+
+        openGallery(stateId("digital_gallery_id"), GalleryTypes::digitalGallery);
+        click(findVisible(QStringLiteral("galleryNavUploads")));
+        QTRY_VERIFY(findVisible(QStringLiteral("uploadBlockedPanel")));
+        QVERIFY(!findVisible(QStringLiteral("dragAndDropWidget")));
+        QVERIFY(!findVisible(QStringLiteral("uploadControls")));
+
+        // The uploading gallery keeps its drop zone.
+        auto *again = openGallery(busy, GalleryTypes::digitalGallery);
+        QVERIFY(again->isUploading());
+        click(findVisible(QStringLiteral("galleryNavUploads")));
+        QTRY_VERIFY(findVisible(QStringLiteral("dragAndDropWidget")));
+        QVERIFY(!findVisible(QStringLiteral("uploadBlockedPanel")));
+
+        QSignalSpy finished(uploads(), &GalleryUploadService::runFinished);
+        QVERIFY(finished.wait(30000));
+        QTRY_COMPARE(Notifier::instance()->snackbarTitle(), QStringLiteral("Some files were skipped"));
+        QCOMPARE(Notifier::instance()->snackbarMessage(),
+                 QStringLiteral("The file is not a supported image type: logo.png"));
+        QTRY_COMPARE_WITH_TIMEOUT(textOf(QStringLiteral("uploadedImagesTitle")),
+                                  QStringLiteral("Uploaded Images (2)"), 15000);
+    }
+
+    // Last: the second close really closes the window.
+    void theWindowsCloseButtonClosesTheViewerBeforeTheApplication()
+    {
+        auto *controller = openGallery(stateId("small_gallery_id"), GalleryTypes::digitalGallery);
+        controller->openImageViewer(controller->uploadedImages(), 0);
+        QTRY_COMPARE(Navigator::instance()->currentRoute(), viewerRoute());
+        waitForPages();
+
+        window->close();
+        QTRY_COMPARE(Navigator::instance()->currentRoute(), galleryRoute());
+        QVERIFY(window->isVisible());
+        waitForPages();
+
+        window->close();
+        QTRY_VERIFY(!window->isVisible());
+    }
+};
+
+QTEST_MAIN(GalleryUiTest)
+#include "GalleryUiTest.moc"
