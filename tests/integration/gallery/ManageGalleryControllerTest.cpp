@@ -12,10 +12,10 @@
 #include "data/projects/ProjectRepository.h"
 #include "services/uploads/DbController.h"
 #include "services/uploads/GalleryUploadService.h"
+#include "support/ApiRequestLog.h"
 #include "support/TaskWait.h"
 
 #include <QFile>
-#include <QLoggingCategory>
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -24,22 +24,6 @@
 using namespace pivra;
 using namespace pivra::test;
 using namespace std::chrono_literals;
-
-namespace {
-
-// Every request the service client logs, whole ("Url:...\nMethod: ...\n...Body: ...").
-QStringList requestLog;
-QtMessageHandler previousHandler = nullptr;
-
-void captureRequests(QtMsgType type, const QMessageLogContext &context, const QString &message)
-{
-    if (qstrcmp(context.category, "pivra.api") == 0 && message.startsWith(QStringLiteral("Url:")))
-        requestLog << message;
-    else
-        previousHandler(type, context, message);
-}
-
-} // namespace
 
 class ManageGalleryControllerTest : public QObject
 {
@@ -54,6 +38,7 @@ class ManageGalleryControllerTest : public QObject
     std::unique_ptr<GalleryUploadService> service;
     std::unique_ptr<ProjectRepository> repository;
     QJsonObject state;
+    ApiRequestLog requests;
 
     static ManageGalleryController::Timings fast()
     {
@@ -85,7 +70,7 @@ class ManageGalleryControllerTest : public QObject
         static const QRegularExpression line(QStringLiteral(
             "^Url:events/gallery-images\\?gallery_id=([^&]+)&offset=(\\d+)&limit=(\\d+)\\n"));
         QList<qint64> offsets;
-        for (const QString &request : requestLog) {
+        for (const QString &request : requests.entries()) {
             const auto match = line.match(request);
             if (match.hasMatch() && match.captured(1) == galleryId && match.captured(3) == u"100")
                 offsets << match.captured(2).toLongLong();
@@ -152,13 +137,12 @@ private Q_SLOTS:
         service->setWorkingFolder(dir.filePath(QStringLiteral("copies")));
         repository = std::make_unique<ProjectRepository>(
             std::make_unique<ApiProjectProvider>(client.get()));
-        QLoggingCategory::setFilterRules(QStringLiteral("pivra.api.debug=true"));
-        previousHandler = qInstallMessageHandler(captureRequests);
+        requests.start();
     }
 
     void init()
     {
-        requestLog.clear();
+        requests.clear();
         notifier->notices.clear();
     }
 
@@ -173,7 +157,7 @@ private Q_SLOTS:
 
     void cleanupTestCase()
     {
-        qInstallMessageHandler(previousHandler);
+        requests.stop();
         ServiceRegistry::instance().clear();
     }
 
@@ -191,7 +175,7 @@ private Q_SLOTS:
                               {{QStringLiteral("image_ids"), gone}}, fixture.access.toUtf8())
                      .status,
                  200);
-        requestLog.clear();
+        requests.clear();
 
         auto controller = open(digital);
         QVERIFY(controller->isLoading());
@@ -229,7 +213,7 @@ private Q_SLOTS:
         QTest::qWait(100);
         QVERIFY(controller.isLoading()); // stays on its loading indicator
         QVERIFY(!controller.hasGallery());
-        QVERIFY(requestLog.isEmpty());
+        QVERIFY(requests.lines().isEmpty());
     }
 
     void aTileMovedPastTheEndGoesLastAndSendsItsPosition()
@@ -242,7 +226,7 @@ private Q_SLOTS:
         QCOMPARE(localNames(controller->uploadedImages()),
                  (QStringList{QStringLiteral("a.jpg"), QStringLiteral("b.jpg"), QStringLiteral("c.jpg")}));
         const QString movedId = controller->uploadedImages()->imageIdAt(0);
-        requestLog.clear();
+        requests.clear();
 
         controller->reorderImages(1, 1); // nothing to do
         controller->reorderImages(0, 5);
@@ -250,7 +234,7 @@ private Q_SLOTS:
                  (QStringList{QStringLiteral("b.jpg"), QStringLiteral("c.jpg"), QStringLiteral("a.jpg")}));
         QTRY_COMPARE(serverNames(gallery),
                      (QStringList{QStringLiteral("b.jpg"), QStringLiteral("c.jpg"), QStringLiteral("a.jpg")}));
-        const QStringList reorders = requestLog.filter(QStringLiteral("Url:events/gallery-images/reorder/"));
+        const QStringList reorders = requests.entries().filter(QStringLiteral("Url:events/gallery-images/reorder/"));
         QCOMPARE(reorders.size(), 1);
         QVERIFY2(reorders.first().contains(
                      QStringLiteral("Body: {\"image_id\":\"%1\",\"position\":3}").arg(movedId)),
@@ -283,7 +267,7 @@ private Q_SLOTS:
         QCOMPARE(serverNames(gallery), QStringList{QStringLiteral("d2.jpg")});
 
         // The next upload is fetched from right after the one image that is left.
-        requestLog.clear();
+        requests.clear();
         controller->onFilesDropped(makeFiles({QStringLiteral("d4.jpg")}));
         QTRY_COMPARE_WITH_TIMEOUT(controller->newlyUploadedImages()->count(), 1, 15000);
         QCOMPARE(pageOffsets(gallery).first(), 1);
@@ -296,7 +280,7 @@ private Q_SLOTS:
         auto controller = open(small);
         QTRY_VERIFY(!controller->isLoading());
         QCOMPARE(controller->uploadedImages()->count(), 6);
-        requestLog.clear();
+        requests.clear();
 
         QSignalSpy finished(service.get(), &GalleryUploadService::runFinished);
         controller->onFilesDropped(makeFiles({QStringLiteral("n1.jpg"), QStringLiteral("n2.jpg"),

@@ -7,6 +7,7 @@
 #include "app/projects/ProjectController.h"
 #include "app/projects/ProjectFormController.h"
 #include "data/projects/ProjectRepository.h"
+#include "support/ApiRequestLog.h"
 #include "support/TaskWait.h"
 
 #include <QClipboard>
@@ -32,11 +33,11 @@ Notifier *notifier()
 }
 
 // The offsets of the logged requests to a path, in order.
-QList<int> offsets(const QString &prefix)
+QList<int> offsets(const ApiRequestLog &requests, const QString &path)
 {
     QList<int> out;
-    for (const QString &line : requestsTo(prefix))
-        out << QUrlQuery(QUrl(line).query()).queryItemValue(QStringLiteral("offset")).toInt();
+    for (const QString &line : requests.linesStartingWith(QStringLiteral("Url:") + path))
+        out << QUrlQuery(QUrl(line.mid(4)).query()).queryItemValue(QStringLiteral("offset")).toInt();
     return out;
 }
 
@@ -47,6 +48,7 @@ class ProjectControllersTest : public QObject
     Q_OBJECT
 
     ProjectServiceFixture fixture;
+    ApiRequestLog requests;
     QTemporaryDir dir;
     // The content of the dialog routes opened last.
     QPointer<DialogRequest> lastDialog;
@@ -78,7 +80,7 @@ class ProjectControllersTest : public QObject
 private Q_SLOTS:
     void initTestCase()
     {
-        installRequestLog();
+        requests.start();
         QVERIFY(fixture.start());
         fixture.registerClient();
         ProjectController::setPagePause(20ms);
@@ -97,7 +99,7 @@ private Q_SLOTS:
 
     void init()
     {
-        requestLog().clear();
+        requests.clear();
         QCOMPARE(stack(), QStringList{"/base"});
     }
 
@@ -125,16 +127,16 @@ private Q_SLOTS:
         controller->refreshProjects();
         QTRY_VERIFY_WITH_TIMEOUT(!controller->isLoading() && controller->projects().size() == 20, 10000);
         QTest::qWait(100);
-        QCOMPARE(offsets("events/?"), QList<int>({0, 9, 18, 20}));
-        QVERIFY(requestsTo("events/?").first().contains("limit=9"));
+        QCOMPARE(offsets(requests, "events/?"), QList<int>({0, 9, 18, 20}));
+        QVERIFY(requests.linesStartingWith("Url:events/?").first().contains("limit=9"));
         QCOMPARE(controller->paging().count, 20);
         QCOMPARE(controller->paging().offset, 20);
 
         // Paging ended: asking again sends one more request from where it stopped.
-        requestLog().clear();
+        requests.clear();
         controller->refreshProjects();
         QTRY_VERIFY(!controller->isLoading());
-        QCOMPARE(offsets("events/?"), QList<int>({20}));
+        QCOMPARE(offsets(requests, "events/?"), QList<int>({20}));
     }
 
     void aPageWithoutAnAnswerEndsThePaging()
@@ -144,7 +146,7 @@ private Q_SLOTS:
         waitForTask(controller.loadPages());
         QVERIFY(!controller.isLoading());
         QVERIFY(controller.isEmpty());
-        QCOMPARE(requestsTo("events/?").size(), 1);
+        QCOMPARE(requests.linesStartingWith("Url:events/?").size(), 1);
     }
 
     void aRouteWithoutAProjectSaysSoAndGoesBack()
@@ -156,7 +158,7 @@ private Q_SLOTS:
         QVERIFY(!workspace()->hasProject());
         QVERIFY(!workspace()->isLoading());
         // No folders are asked for (the statuses are, as on every entry).
-        for (const QString &line : requestLog())
+        for (const QString &line : requests.lines())
             QVERIFY2(!line.contains(QStringLiteral("/galleries/")), qPrintable(line));
         lastDialog->choosePositive();
         QTRY_COMPARE(stack(), QStringList{"/base"});
@@ -168,10 +170,10 @@ private Q_SLOTS:
         for (int i = 0; i < 65; ++i)
             QVERIFY(!fixture.createFolder(projectId, QStringLiteral("F%1").arg(i), i % 3 + 1).isEmpty());
         const auto record = ProjectServiceFixture::record(fixture.call("GET", "events/" + projectId + "/"));
-        requestLog().clear();
+        requests.clear();
         ManageProjectController *controller = openWorkspace(record);
         QVERIFY(controller);
-        QCOMPARE(offsets("events/" + projectId + "/galleries/"), QList<int>({0, 30, 60}));
+        QCOMPARE(offsets(requests, "events/" + projectId + "/galleries/"), QList<int>({0, 30, 60}));
         QCOMPARE(controller->project()->galleries.size(), 65);
         QCOMPARE(controller->galleriesOf(GalleryTypes::digitalGallery).size(), 22);
         QCOMPARE(controller->galleriesOf(GalleryTypes::photoSelectionGallery).size(), 22);
@@ -181,10 +183,10 @@ private Q_SLOTS:
 
         // A project without folders needs one request.
         const QJsonObject empty = fixture.createProject(QStringLiteral("No folders"));
-        requestLog().clear();
+        requests.clear();
         controller = openWorkspace(empty);
         QVERIFY(controller);
-        QCOMPARE(requestsTo("events/" + empty.value("id").toString() + "/galleries/").size(), 1);
+        QCOMPARE(requests.linesStartingWith("Url:events/" + empty.value("id").toString() + "/galleries/").size(), 1);
         QVERIFY(controller->digitalFolders().isEmpty());
     }
 
@@ -237,10 +239,10 @@ private Q_SLOTS:
         QTRY_COMPARE(controller->project()->statusName, QStringLiteral("completed"));
         QCOMPARE(controller->currentStatusIndex(), completed);
         QTRY_VERIFY(!notifier()->overlayVisible());
-        requestLog().clear();
+        requests.clear();
         controller->chooseStatus(completed);
         QTest::qWait(200);
-        QVERIFY(requestsTo("events/" + projectId).isEmpty());
+        QVERIFY(requests.linesStartingWith("Url:events/" + projectId).isEmpty());
         QCOMPARE(controller->photoSelectionFolders().size(), 1);
 
         // The share links are built from the project's id.

@@ -3,6 +3,7 @@
 
 #include "ProjectServiceFixture.h"
 #include "data/projects/ProjectRepository.h"
+#include "support/ApiRequestLog.h"
 #include "support/TaskWait.h"
 
 using namespace pivra;
@@ -13,13 +14,14 @@ class ProjectRepositoryTest : public QObject
     Q_OBJECT
 
     ProjectServiceFixture fixture;
+    ApiRequestLog requests;
     ProjectRepository *repository = nullptr;
     InMemoryCacheService *cache = nullptr;
 
 private Q_SLOTS:
     void initTestCase()
     {
-        installRequestLog();
+        requests.start();
         QVERIFY(fixture.start());
         fixture.registerClient();
         cache = ServiceRegistry::instance().find<InMemoryCacheService>();
@@ -29,7 +31,7 @@ private Q_SLOTS:
     {
         fixture.clearFaults();
         cache->clearAll();
-        requestLog().clear();
+        requests.clear();
     }
     void cleanupTestCase() { ServiceRegistry::instance().clear(); }
 
@@ -39,7 +41,7 @@ private Q_SLOTS:
         QVERIFY(first.success);
         QVERIFY(first.data->results.size() >= 5);
         const auto second = waitForTask(repository->getEventTypes());
-        QCOMPARE(requestsTo("events/types/").size(), 1);
+        QCOMPARE(requests.countStartingWith("Url:events/types/"), 1);
         QCOMPARE(second.data->results.size(), first.data->results.size());
         QCOMPARE(second.data->results.first().eventTypeName, first.data->results.first().eventTypeName);
         // The cache holds the answer itself, under its key.
@@ -48,7 +50,7 @@ private Q_SLOTS:
         // A change on the service is not seen while the cached answer is valid.
         QVERIFY(fixture.fault({{"path", "events/types"}, {"status", 500}}));
         QVERIFY(waitForTask(repository->getEventTypes()).success);
-        QCOMPARE(requestsTo("events/types/").size(), 1);
+        QCOMPARE(requests.countStartingWith("Url:events/types/"), 1);
     }
 
     void aFailedReadIsNotCached()
@@ -64,7 +66,7 @@ private Q_SLOTS:
         QCOMPARE(next.data->results.first().name, QStringLiteral("scheduled"));
         const auto cached = waitForTask(repository->getEventStatuses());
         QVERIFY(cached.success);
-        QCOMPARE(requestsTo("events/statuses/").size(), 2);
+        QCOMPARE(requests.countStartingWith("Url:events/statuses/"), 2);
     }
 
     void aReadWithoutAnAnswerThrowsAndStoresNothing()

@@ -15,7 +15,6 @@
 #include "support/ServiceProcess.h"
 
 #include <QJsonArray>
-#include <QLoggingCategory>
 #include <QPointer>
 #include <QTest>
 #include <QUrlQuery>
@@ -29,38 +28,6 @@ public:
     QString accessToken() const override { return access; }
     QCoro::Task<bool> refreshTokens() override { co_return false; }
 };
-
-// "Url:<path and query>" lines of every request the client sent.
-inline QStringList &requestLog()
-{
-    static QStringList lines;
-    return lines;
-}
-
-inline void installRequestLog()
-{
-    static QtMessageHandler previous = nullptr;
-    QLoggingCategory::setFilterRules(QStringLiteral("pivra.api.debug=true"));
-    previous = qInstallMessageHandler([](QtMsgType type, const QMessageLogContext &context,
-                                         const QString &message) {
-        if (qstrcmp(context.category, "pivra.api") == 0 && message.startsWith(QStringLiteral("Url:"))) {
-            requestLog() << message.section(u'\n', 0, 0).mid(4);
-            return;
-        }
-        if (previous)
-            previous(type, context, message);
-    });
-}
-
-// The logged requests whose path starts with `prefix`.
-inline QStringList requestsTo(const QString &prefix)
-{
-    QStringList out;
-    for (const QString &line : requestLog())
-        if (line.startsWith(prefix))
-            out << line;
-    return out;
-}
 
 class ProjectServiceFixture
 {

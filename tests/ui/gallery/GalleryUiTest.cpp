@@ -13,6 +13,7 @@
 #include "data/auth/Storage.h"
 #include "data/auth/TokenStorage.h"
 #include "services/uploads/GalleryUploadService.h"
+#include "support/QuickItems.h"
 #include "support/ServiceProcess.h"
 #include "support/TaskWait.h"
 
@@ -45,12 +46,7 @@ class GalleryUiTest : public QObject
 
     QQuickItem *findVisible(const QString &objectName) const
     {
-        const auto items = window->findChildren<QQuickItem *>(objectName);
-        for (QQuickItem *item : items) {
-            if (item->isVisible() && item->window())
-                return item;
-        }
-        return nullptr;
+        return test::findVisible(window, objectName);
     }
     void waitForPages()
     {
@@ -61,14 +57,9 @@ class GalleryUiTest : public QObject
     void click(QQuickItem *item)
     {
         QVERIFY(item);
-        const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
-        QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, centre.toPoint());
+        test::click(item);
     }
-    QString textOf(const QString &objectName) const
-    {
-        QQuickItem *item = findVisible(objectName);
-        return item ? item->property("text").toString() : QStringLiteral("<missing %1>").arg(objectName);
-    }
+    QString textOf(const QString &objectName) const { return test::textOf(window, objectName); }
     bool isEnabled(const QString &objectName) const
     {
         QQuickItem *item = findVisible(objectName);
