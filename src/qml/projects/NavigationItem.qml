@@ -33,9 +33,14 @@ AbstractButton {
     onClicked: root.tapped(itemIndex)
     HoverHandler { cursorShape: Qt.PointingHandCursor }
 
-    ToolTip.visible: !expanded && hovered
-    ToolTip.text: label
-    ToolTip.delay: 500
+    // Beside the narrow rail, so that it never covers the entry above.
+    ToolTip {
+        visible: !root.expanded && root.hovered
+        text: root.label
+        delay: 500
+        x: root.width + 8
+        y: (root.height - height) / 2
+    }
 
     background: Rectangle {
         radius: 8
