@@ -113,7 +113,6 @@ void ManageGalleryController::subscribeToUploadService()
     m_pendingUploads->setSelected(m_selectedPendingUploads);
     m_uploadProgress = service->uploadProgress();
     m_isUploading = service->isUploading();
-    m_isUploadPaused = !m_isUploading;
     updateUploadingTile();
 
     connect(service, &GalleryUploadService::pendingUploadsChanged, this,
@@ -154,10 +153,9 @@ ManageGalleryController::ownRecords(const QList<DbPendingUploads> &records) cons
 
 void ManageGalleryController::setIsUploading(bool uploading)
 {
-    if (m_isUploading == uploading && m_isUploadPaused == !uploading)
+    if (m_isUploading == uploading)
         return;
     m_isUploading = uploading;
-    m_isUploadPaused = !uploading;
     Q_EMIT isUploadingChanged();
 }
 
@@ -254,8 +252,7 @@ void ManageGalleryController::setPaginationAnimating(bool running)
 
 QCoro::Task<> ManageGalleryController::fetchUploadedImagesByBatch(bool force)
 {
-    const bool endReached = m_imagesPage.count < m_imagesPage.offset + m_imagesPage.limit;
-    if (endReached && !m_uploadedImages->isEmpty() && !force) {
+    if (allImagesLoaded() && !m_uploadedImages->isEmpty() && !force) {
         stopFetchPagination();
         co_return;
     }
@@ -284,7 +281,6 @@ QCoro::Task<> ManageGalleryController::fetchUploadedImagesByBatch(bool force)
     m_imagesPage.count = page.count;
     m_imagesPage.limit = page.limit > 0 ? page.limit : qint64(pageLimit);
     m_imagesPage.offset = page.offset;
-    m_imagesPage.results = page.results;
     m_uploadedImages->append(page.results);
     if (m_initialLoadComplete)
         m_newlyUploadedImages->append(page.results);
@@ -297,6 +293,11 @@ QCoro::Task<> ManageGalleryController::fetchUploadedImagesByBatch(bool force)
         fireAndForget(fetchUploadedImagesByBatch(), "loading gallery images");
     else
         stopFetchPagination();
+}
+
+bool ManageGalleryController::allImagesLoaded() const
+{
+    return m_imagesPage.count < m_imagesPage.offset + m_imagesPage.limit;
 }
 
 void ManageGalleryController::stopFetchPagination()
@@ -318,7 +319,7 @@ void ManageGalleryController::setLoadingState()
 void ManageGalleryController::fetchNewlyUploadedImages()
 {
     // While the list is still being paged through, the paging reaches the new images anyway.
-    if (!(m_imagesPage.count < m_imagesPage.offset + m_imagesPage.limit))
+    if (!allImagesLoaded())
         return;
     QPointer<ManageGalleryController> self(this);
     m_newImagesDebouncer.call([self] {
@@ -427,6 +428,19 @@ void ManageGalleryController::openImageViewer(GalleryImageListModel *images, int
 
 // --- settings
 
+std::optional<bool> Gallery::*ManageGalleryController::galleryField(Setting setting)
+{
+    switch (setting) {
+    case Setting::Published:
+        return &Gallery::isPublished;
+    case Setting::Watermark:
+        return &Gallery::enableWatermark;
+    case Setting::UploadOriginal:
+        break;
+    }
+    return &Gallery::uploadOriginal;
+}
+
 bool ManageGalleryController::settingValue(Setting setting) const
 {
     switch (setting) {
@@ -497,23 +511,11 @@ QCoro::Task<> ManageGalleryController::toggleSetting(Setting setting)
         co_return;
 
     if (response.success && response.data) {
-        const Gallery &changed = *response.data;
-        switch (setting) {
-        case Setting::Published:
-            m_gallery.isPublished = changed.isPublished;
-            setSettingValue(setting, changed.isPublished.value_or(false));
-            break;
-        case Setting::Watermark:
-            m_gallery.enableWatermark = changed.enableWatermark;
-            setSettingValue(setting, changed.enableWatermark.value_or(false));
-            break;
-        case Setting::UploadOriginal:
-            m_gallery.uploadOriginal = changed.uploadOriginal;
-            setSettingValue(setting, changed.uploadOriginal.value_or(false));
-            if (m_uploadService && isActiveUploadingGallery())
-                m_uploadService->setDownscaleBeforeUpload(!m_uploadOriginal);
-            break;
-        }
+        const auto field = galleryField(setting);
+        m_gallery.*field = (*response.data).*field;
+        setSettingValue(setting, (m_gallery.*field).value_or(false));
+        if (setting == Setting::UploadOriginal && isActiveUploadingGallery())
+            m_uploadService->setDownscaleBeforeUpload(!m_uploadOriginal);
     }
     if (setting == Setting::Published && notifier)
         notifier->showSnackbar(m_isPublished ? QStringLiteral("Gallery published")

@@ -111,7 +111,6 @@ public:
     QStringList selectedImageIds() const { return m_selectedImageIds; }
     GalleryImageListModel *uploadedImages() const { return m_uploadedImages; }
     GalleryImageListModel *newlyUploadedImages() const { return m_newlyUploadedImages; }
-    const BasePaginationResponse<GalleryImage> &imagesPage() const { return m_imagesPage; }
     bool isPageLoading() const { return m_imagesPage.isLoading; }
     bool paginationAnimating() const { return m_paginationAnimating; }
 
@@ -122,7 +121,7 @@ public:
     std::optional<UploadProgress> uploadProgress() const { return m_uploadProgress; }
     UploadProgress uploadProgressOrEmpty() const { return m_uploadProgress.value_or(UploadProgress()); }
     bool isUploading() const { return m_isUploading; }
-    bool isUploadPaused() const { return m_isUploadPaused; }
+    bool isUploadPaused() const { return !m_isUploading; }
 
     // --- sections
     Q_INVOKABLE void onNavItemSelected(int index);
@@ -171,8 +170,12 @@ Q_SIGNALS:
 
 private:
     enum class Setting { Published, Watermark, UploadOriginal };
+    // The gallery's field behind each switch.
+    static std::optional<bool> Gallery::*galleryField(Setting setting);
 
     void initialise();
+    // The last page asked for reached the end of the gallery's images.
+    bool allImagesLoaded() const;
     QCoro::Task<> paginate();
     QCoro::Task<> deleteImages(QStringList ids);
     QCoro::Task<> sendReorder(QString imageId, qint64 position);
@@ -215,7 +218,6 @@ private:
     QList<DbPendingUploads> m_selectedPendingUploads;
     std::optional<UploadProgress> m_uploadProgress;
     bool m_isUploading = false;
-    bool m_isUploadPaused = false;
 
     DebouncerPlus m_newImagesDebouncer;
 };

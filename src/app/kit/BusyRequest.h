@@ -12,7 +12,8 @@
 namespace pivra {
 
 // Waits for a started request behind the busy overlay showing `status`. The overlay goes
-// whatever happens; a request that got no answer is logged with `what` and comes back empty.
+// whatever happens; a request that got no answer is logged with `what` and comes back empty, any
+// other failure is passed on.
 // Touches nothing but the notifier, so its caller may go while the request is out.
 template <class T>
 QCoro::Task<std::optional<ApiResponse<T>>> awaitBehindOverlay(QCoro::Task<ApiResponse<T>> request,
@@ -25,6 +26,9 @@ QCoro::Task<std::optional<ApiResponse<T>>> awaitBehindOverlay(QCoro::Task<ApiRes
         response = co_await request;
     } catch (const TransportError &e) {
         qCWarning(lcApi).noquote() << "no answer for" << what + u':' << e.message();
+    } catch (...) {
+        notifier->dismissOverlay();
+        throw; // for the caller's error scope
     }
     notifier->dismissOverlay();
     co_return response;
