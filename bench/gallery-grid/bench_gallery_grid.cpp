@@ -17,6 +17,7 @@
 #include "core/Registry.h"
 #include "data/auth/Storage.h"
 #include "data/auth/TokenStorage.h"
+#include "support/QuickItems.h"
 #include "support/ServiceProcess.h"
 #include "support/TaskWait.h"
 
@@ -69,6 +70,8 @@ double peakResidentMb()
     return double(usage.ru_maxrss) / 1024.0;
 }
 
+// Unlike QTest::qWaitFor, never sleeps between turns of the event loop, so the frames measured
+// while it waits are not held back.
 bool waitUntil(const std::function<bool()> &done, std::chrono::milliseconds timeout)
 {
     QElapsedTimer timer;
@@ -165,11 +168,7 @@ int main(int argc, char *argv[])
     QQuickItem *grid = nullptr;
     waitUntil(
         [&] {
-            const auto found = window->findChildren<QQuickItem *>(QStringLiteral("galleryImagesGrid"));
-            for (QQuickItem *item : found) {
-                if (item->isVisible())
-                    grid = item;
-            }
+            grid = test::findVisible(window, QStringLiteral("galleryImagesGrid"));
             return grid != nullptr;
         },
         10s);

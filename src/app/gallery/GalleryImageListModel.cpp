@@ -100,16 +100,6 @@ void GalleryImageListModel::move(int from, int to)
     endMoveRows();
 }
 
-void GalleryImageListModel::clear()
-{
-    if (m_images.isEmpty())
-        return;
-    beginResetModel();
-    m_images.clear();
-    endResetModel();
-    Q_EMIT countChanged();
-}
-
 void GalleryImageListModel::setSelectedIds(const QSet<QString> &ids)
 {
     const QSet<QString> changed = (ids - m_selected) + (m_selected - ids);
@@ -142,15 +132,6 @@ QString GalleryImageListModel::smallUrlAt(int row) const
 QString GalleryImageListModel::largeUrlAt(int row) const
 {
     return row >= 0 && row < m_images.size() ? urlOf(m_images.at(row).large) : QString();
-}
-
-int GalleryImageListModel::indexOfId(const QString &id) const
-{
-    for (int row = 0; row < m_images.size(); ++row) {
-        if (m_images.at(row).id == id)
-            return row;
-    }
-    return -1;
 }
 
 } // namespace pivra

@@ -43,7 +43,6 @@ public:
     int removeIds(const QSet<QString> &ids);
     // Moves the row `from` so that it ends up at `to` (both valid rows).
     void move(int from, int to);
-    void clear();
     // Which ids show as ticked.
     void setSelectedIds(const QSet<QString> &ids);
 
@@ -51,7 +50,6 @@ public:
     Q_INVOKABLE QString fileNameAt(int row) const;
     Q_INVOKABLE QString smallUrlAt(int row) const;
     Q_INVOKABLE QString largeUrlAt(int row) const;
-    Q_INVOKABLE int indexOfId(const QString &id) const;
 
 Q_SIGNALS:
     void countChanged();

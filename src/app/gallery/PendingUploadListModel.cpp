@@ -24,8 +24,6 @@ QVariant PendingUploadListModel::data(const QModelIndex &index, int role) const
         return record.id;
     case FileNameRole:
         return record.fileNameText();
-    case FilePathRole:
-        return record.filePathText();
     case FileUrlRole:
         return record.filePath ? QUrl::fromLocalFile(*record.filePath) : QUrl();
     case SelectedRole:
@@ -40,7 +38,7 @@ QVariant PendingUploadListModel::data(const QModelIndex &index, int role) const
 QHash<int, QByteArray> PendingUploadListModel::roleNames() const
 {
     return {{RecordIdRole, "recordId"},   {FileNameRole, "fileName"},
-            {FilePathRole, "filePath"},   {FileUrlRole, "fileUrl"},
+            {FileUrlRole, "fileUrl"},
             {SelectedRole, "selected"},   {UploadingRole, "uploading"}};
 }
 

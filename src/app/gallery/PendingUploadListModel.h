@@ -24,7 +24,6 @@ public:
     {
         RecordIdRole = Qt::UserRole + 1,
         FileNameRole,
-        FilePathRole,
         FileUrlRole,
         SelectedRole,
         UploadingRole,

@@ -2,6 +2,7 @@
 
 #include "app/auth/AuthController.h"
 #include "app/kit/AppDialogs.h"
+#include "app/kit/BusyRequest.h"
 #include "app/kit/Notifier.h"
 #include "app/navigation/Navigator.h"
 #include "app/projects/ManageProjectController.h"
@@ -181,25 +182,15 @@ void HomeController::updateProfileName(const QString &name)
 QCoro::Task<> HomeController::updateProfileNameTask(QString name)
 {
     QPointer<HomeController> self(this);
-    Notifier *notifier = Notifier::instance();
-    notifier->showOverlay(QString::fromLatin1(pleaseWait));
-    std::optional<Profile> profile;
-    try {
-        ProfileRepository *repository = ProfileRepository::to();
-        auto response = co_await repository->updateProfileName(name);
-        if (response.success)
-            profile = std::move(response.data);
-        else
-            qCWarning(lcApi).noquote() << "name not changed:" << response.messageOr(QString());
-    } catch (const TransportError &e) {
-        qCWarning(lcApi).noquote() << "name not changed, no answer:" << e.message();
-    } catch (...) {
-        ErrorScope::report(std::current_exception(), "changing the profile name");
-    }
-    notifier->dismissOverlay();
-    if (!self || !profile)
+    ProfileRepository *repository = ProfileRepository::to();
+    const std::optional<ApiResponse<Profile>> response = co_await awaitBehindOverlay(
+        repository->updateProfileName(name), QString::fromLatin1(pleaseWait),
+        QStringLiteral("the name change"));
+    if (response && !response->success)
+        qCWarning(lcApi).noquote() << "name not changed:" << response->messageOr(QString());
+    if (!self || !response || !response->success || !response->data)
         co_return;
-    m_profile = std::move(profile);
+    m_profile = response->data;
     Q_EMIT updated();
 }
 

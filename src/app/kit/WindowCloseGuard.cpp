@@ -4,6 +4,8 @@
 
 #include <QJSEngine>
 
+#include <algorithm>
+
 namespace pivra {
 
 WindowCloseGuard *WindowCloseGuard::instance()
@@ -23,15 +25,8 @@ void WindowCloseGuard::install(QObject *owner, std::function<void()> handler)
 {
     if (!owner || !handler)
         return;
-    const bool wasActive = active();
     uninstall(owner);
     m_handlers.append({owner, std::move(handler)});
-    connect(owner, &QObject::destroyed, this, [this] {
-        prune();
-        Q_EMIT activeChanged();
-    });
-    if (!wasActive)
-        Q_EMIT activeChanged();
 }
 
 void WindowCloseGuard::install(QObject *owner, const QJSValue &handler)
@@ -49,20 +44,13 @@ void WindowCloseGuard::install(QObject *owner, const QJSValue &handler)
 
 void WindowCloseGuard::uninstall(QObject *owner)
 {
-    const bool wasActive = active();
     m_handlers.removeIf([owner](const Handler &h) { return !h.owner || h.owner == owner; });
-    if (wasActive != active())
-        Q_EMIT activeChanged();
-}
-
-void WindowCloseGuard::prune()
-{
-    m_handlers.removeIf([](const Handler &h) { return !h.owner; });
 }
 
 bool WindowCloseGuard::interceptClose()
 {
-    prune();
+    // Handlers whose owners are gone are dropped first.
+    m_handlers.removeIf([](const Handler &h) { return !h.owner; });
     if (m_handlers.isEmpty())
         return false;
     // A copy: the handler usually uninstalls itself while it runs.
@@ -73,11 +61,8 @@ bool WindowCloseGuard::interceptClose()
 
 bool WindowCloseGuard::active() const
 {
-    for (const Handler &h : m_handlers) {
-        if (h.owner)
-            return true;
-    }
-    return false;
+    return std::any_of(m_handlers.cbegin(), m_handlers.cend(),
+                       [](const Handler &h) { return !h.owner.isNull(); });
 }
 
 } // namespace pivra

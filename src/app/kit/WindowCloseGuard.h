@@ -22,7 +22,6 @@ class WindowCloseGuard : public QObject
     Q_OBJECT
     QML_ELEMENT
     QML_SINGLETON
-    Q_PROPERTY(bool active READ active NOTIFY activeChanged)
 
 public:
     static WindowCloseGuard *instance();
@@ -36,15 +35,11 @@ public:
 
     // True when a handler took the request (the window must stay open).
     Q_INVOKABLE bool interceptClose();
-
+    // True while a handler whose owner still exists is installed.
     bool active() const;
-
-Q_SIGNALS:
-    void activeChanged();
 
 private:
     WindowCloseGuard() = default;
-    void prune();
 
     struct Handler
     {

@@ -16,8 +16,7 @@ DashboardRepository *DashboardRepository::to()
 
 QCoro::Task<ApiResponse<Dashboard>> DashboardRepository::get()
 {
-    auto result = co_await m_provider->get();
-    co_return result;
+    return m_provider->get();
 }
 
 } // namespace pivra

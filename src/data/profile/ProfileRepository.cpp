@@ -14,25 +14,23 @@ ProfileRepository *ProfileRepository::to()
         [] { return std::make_unique<ProfileRepository>(ApiProfileProvider::to()); });
 }
 
-// The provider is taken before the first suspension; the repository is not touched after it.
+// Each call hands the provider's task straight back: it has already started and holds its own
+// copies of the arguments, so the repository may go while the request is on its way.
 
 QCoro::Task<ApiResponse<Profile>> ProfileRepository::get()
 {
-    auto result = co_await m_provider->get();
-    co_return result;
+    return m_provider->get();
 }
 
 QCoro::Task<ApiResponse<Profile>> ProfileRepository::updateProfileName(QString name)
 {
-    auto result = co_await m_provider->updateProfileName(name);
-    co_return result;
+    return m_provider->updateProfileName(name);
 }
 
 QCoro::Task<ApiResponse<ServerResponse>> ProfileRepository::changePassword(QString currentPassword,
                                                                           QString newPassword)
 {
-    auto result = co_await m_provider->changePassword(currentPassword, newPassword);
-    co_return result;
+    return m_provider->changePassword(currentPassword, newPassword);
 }
 
 } // namespace pivra

@@ -149,18 +149,7 @@ QCoro::Task<ApiResponse<Project>> ApiProjectProvider::updateProjectTitle(QString
 QCoro::Task<ApiResponse<Project>> ApiProjectProvider::uploadProjectCoverImage(QString projectId,
                                                                               QString filePath)
 {
-    // Checked here so that an unreadable file fails before any request goes out.
-    QFile file(filePath);
-    if (!file.open(QIODevice::ReadOnly)) {
-        HttpRequest request;
-        request.method = "PATCH";
-        request.path = projectPath(projectId);
-        throw TransportError(TransportError::Kind::Other,
-                             QStringLiteral("Cannot read %1: %2")
-                                 .arg(QFileInfo(filePath).fileName(), file.errorString()),
-                             request);
-    }
-    file.close();
+    // An unreadable file fails in the client, before any request goes out.
     MultipartBody form;
     form.files.append({.name = QStringLiteral("cover_image"),
                        .path = filePath,

@@ -12,8 +12,9 @@ DialogPanel {
 
     property int year: picker ? picker.initialYear : 2025
     property int month: picker ? picker.initialMonth : 1 // 1-12
-    property int selectedYear: year
-    property int selectedMonth: month
+    // Set once: paging through the months does not move the chosen day.
+    property int selectedYear: picker ? picker.initialYear : 2025
+    property int selectedMonth: picker ? picker.initialMonth : 1
     property int selectedDay: picker ? picker.initialDay : 1
     readonly property color brand: "#41B448"
     readonly property var firstDate: picker ? picker.firstDate.split("-").map(Number) : [1900, 1, 1]

@@ -83,6 +83,7 @@ ColumnLayout {
             required property int index
             width: combo.width
             highlighted: combo.highlightedIndex === index
+            text: modelData.name // the option's accessible name
             contentItem: Label {
                 text: modelData.name
                 font: AppTextStyle.body2
