@@ -15,10 +15,9 @@ int main(int argc, char *argv[])
     QGuiApplication::setApplicationName(QStringLiteral("PivraStudio"));
     QGuiApplication::setOrganizationName(QStringLiteral("Pivra"));
     QGuiApplication::setApplicationDisplayName(QString::fromLatin1(pivra::PivraApp::title));
-    QGuiApplication::setApplicationVersion(QStringLiteral("2.0.5"));
     pivra::AppSettings::setCurrent(pivra::AppSettings::load(QGuiApplication::arguments()));
 
-    return pivra::Initializer::init([&app] {
+    return pivra::Initializer::init([] {
         pivra::PivraApp::configureProcess();
         QQmlApplicationEngine engine;
         if (!pivra::PivraApp::build(engine))

@@ -5,6 +5,7 @@
 #include "app/startup/InitialBindings.h"
 #include "core/Logging.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QLocale>
 #include <QNetworkAccessManager>
@@ -38,6 +39,7 @@ public:
 void PivraApp::configureProcess()
 {
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    QCoreApplication::setApplicationVersion(QString::fromLatin1(version));
     QQuickStyle::setStyle(QStringLiteral("Material"));
 }
 

@@ -158,8 +158,10 @@ Item {
                         y: grid.spacing / 2
                         width: grid.tileSize
                         height: grid.tileSize
-                        Accessible.role: Accessible.Graphic
+                        // A button for screen readers: pressing it opens the image, as a click does.
+                        Accessible.role: Accessible.Button
                         Accessible.name: cell.fileName
+                        Accessible.onPressAction: root.controller.openImageViewer(root.images, cell.index)
 
                         Rectangle {
                             id: frame

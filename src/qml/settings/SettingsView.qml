@@ -136,7 +136,7 @@ Item {
 
                 Repeater {
                     model: [
-                        { key: "appVersion", label: "App Version", value: "2.0.5" },
+                        { key: "appVersion", label: "App Version", value: Qt.application.version },
                         { key: "buildNumber", label: "Build Number", value: "2025.03.027" }
                     ]
                     delegate: RowLayout {
