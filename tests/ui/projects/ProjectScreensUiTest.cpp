@@ -6,6 +6,7 @@
 #include "app/kit/Notifier.h"
 #include "app/kit/Utils.h"
 #include "app/navigation/Navigator.h"
+#include "app/projects/DatePickerController.h"
 #include "app/projects/EditableImageController.h"
 #include "app/projects/ManageProjectController.h"
 #include "app/projects/ProjectController.h"
@@ -313,6 +314,23 @@ private Q_SLOTS:
         QCOMPARE(columns->property("columns").toInt(), 2);
         Navigator::instance()->back();
         QTRY_VERIFY(findVisible(QStringLiteral("manageProjectView")));
+    }
+
+    void pagingTheDatePickerKeepsTheChosenDay()
+    {
+        std::optional<QDate> picked;
+        DatePickerController picker(QDate(2025, 3, 10), [&picked](QDate d) { picked = d; }, nullptr,
+                                    0, QDate(2025, 6, 1));
+        auto dialog = make("DatePickerDialog { }",
+                           {{QStringLiteral("picker"), QVariant::fromValue(&picker)}});
+        QVERIFY(dialog);
+        QTRY_VERIFY(findVisible(QStringLiteral("nextMonth")));
+        click(findVisible(QStringLiteral("nextMonth")));
+        QTRY_COMPARE(dialog->property("month").toInt(), 4);
+        click(findVisible(QStringLiteral("datePickerOk")));
+        // Nothing new was chosen: the opening day stays, and OK with it changes nothing.
+        QCOMPARE(dialog->property("selectedMonth").toInt(), 3);
+        QVERIFY(!picked);
     }
 
     void theGridFitsAColumnPer250Pixels()
