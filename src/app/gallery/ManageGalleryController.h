@@ -108,7 +108,7 @@ public:
     bool enableWatermark() const { return m_enableWatermark; }
     bool uploadOriginal() const { return m_uploadOriginal; }
 
-    QStringList selectedImageIds() const { return m_selectedImageIds; }
+    QStringList selectedImageIds() const { return m_selection.ids(); }
     GalleryImageListModel *uploadedImages() const { return m_uploadedImages; }
     GalleryImageListModel *newlyUploadedImages() const { return m_newlyUploadedImages; }
     bool isPageLoading() const { return m_imagesPage.isLoading; }
@@ -208,7 +208,8 @@ private:
     bool m_uploadOriginal = true;
     bool m_isPublished = true;
 
-    QStringList m_selectedImageIds;
+    // The ticked images; both image lists read it.
+    GalleryImageSelection m_selection;
     GalleryImageListModel *m_uploadedImages;
     GalleryImageListModel *m_newlyUploadedImages;
     BasePaginationResponse<GalleryImage> m_imagesPage;
