@@ -34,7 +34,7 @@ Popup {
         Label {
             visible: Notifier.snackbarTitle.length > 0
             text: Notifier.snackbarTitle
-            color: "#F5F5F5"
+            color: AppTheme.snackbarText
             font: AppTextStyle.titleSmall
             textFormat: Text.PlainText
         }
@@ -42,7 +42,7 @@ Popup {
             objectName: "snackbarMessage"
             width: parent.width
             text: Notifier.snackbarMessage
-            color: "#F5F5F5"
+            color: AppTheme.snackbarText
             font: AppTextStyle.body2
             wrapMode: Text.Wrap
             textFormat: Text.PlainText
