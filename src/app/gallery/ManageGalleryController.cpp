@@ -133,6 +133,11 @@ void ManageGalleryController::subscribeToUploadService()
         updateUploadingTile();
         Q_EMIT activeUploadingGalleryChanged();
     });
+    // Every screen of the run's gallery hears that it ended, whichever screen opened last.
+    connect(service, &GalleryUploadService::runFinished, this, [this](const QString &runGallery) {
+        if (m_hasGallery && runGallery == galleryId())
+            fetchNewlyUploadedImages();
+    });
 }
 
 QList<DbPendingUploads>
@@ -184,16 +189,9 @@ void ManageGalleryController::initialise()
     Q_EMIT settingsChanged();
 
     const QString id = galleryId();
-    if (m_uploadService) {
-        m_uploadService->setDownscaleBeforeUpload(!m_gallery.uploadOriginal.value_or(false));
-        QPointer<ManageGalleryController> self(this);
-        m_uploadService->setOnUploadComplete([self] {
-            if (self)
-                self->fetchNewlyUploadedImages();
-        });
-        // Records whose files are gone are purged here, before anything is offered.
+    // Records whose files are missing stay listed; nothing is offered before the list is read.
+    if (m_uploadService)
         m_uploadService->loadPendingUploadsForGallery(id);
-    }
 
     fireAndForget(fetchUploadedImagesByBatch(), "loading gallery images");
     m_isLoading = true;
@@ -202,9 +200,16 @@ void ManageGalleryController::initialise()
     // Offering to resume a run that is sending this gallery's files right now makes no sense.
     const bool runningHere = m_uploadService && m_uploadService->isUploading()
                              && m_uploadService->isActiveGallery(id);
-    if (m_pendingUploads->count() > 0 && !runningHere) {
+    if (runningHere)
+        return;
+    const int missing = m_pendingUploads->missingCount();
+    const int waiting = m_pendingUploads->count() - missing - m_pendingUploads->failedCount();
+    if (waiting > 0) {
+        QString message = QStringLiteral("Continue uploading images?");
+        if (missing > 0)
+            message += QStringLiteral("\n\n") + missingFilesText(missing);
         QPointer<ManageGalleryController> self(this);
-        AppDialogs::show({.message = QStringLiteral("Continue uploading images?"),
+        AppDialogs::show({.message = message,
                           .title = QStringLiteral("You have pending uploads"),
                           .isDismissible = false,
                           .positiveButtonText = QStringLiteral("Resume Uploading"),
@@ -213,7 +218,21 @@ void ManageGalleryController::initialise()
                               if (self)
                                   self->resumeUploads();
                           }});
+    } else if (missing > 0 && m_notifier) {
+        m_notifier->showSnackbar(missingFilesText(missing), QStringLiteral("Pending Uploads"));
     }
+}
+
+QString ManageGalleryController::missingFilesText(int missing)
+{
+    if (missing == 1)
+        return QStringLiteral("1 queued file is missing (a disconnected drive or a moved folder?). "
+                              "It stays in the queue under Uploads, where you can remove it, and "
+                              "is sent once it can be found again.");
+    return QStringLiteral("%1 queued files are missing (a disconnected drive or a moved folder?). "
+                          "They stay in the queue under Uploads, where you can remove them, and "
+                          "are sent once they can be found again.")
+        .arg(missing);
 }
 
 // --- sections
@@ -514,8 +533,6 @@ QCoro::Task<> ManageGalleryController::toggleSetting(Setting setting)
         const auto field = galleryField(setting);
         m_gallery.*field = (*response.data).*field;
         setSettingValue(setting, (m_gallery.*field).value_or(false));
-        if (setting == Setting::UploadOriginal && isActiveUploadingGallery())
-            m_uploadService->setDownscaleBeforeUpload(!m_uploadOriginal);
     }
     if (setting == Setting::Published && notifier)
         notifier->showSnackbar(m_isPublished ? QStringLiteral("Gallery published")
@@ -529,7 +546,10 @@ void ManageGalleryController::onFilesDropped(const QStringList &paths)
 {
     if (paths.isEmpty() || !m_hasGallery || !m_uploadService)
         return;
-    fireAndForget(m_uploadService->uploadFiles(paths, galleryId()), "uploading dropped files");
+    // The files keep this gallery's choice, whatever other screens are opened during the run.
+    const bool downscale = !m_gallery.uploadOriginal.value_or(false);
+    fireAndForget(m_uploadService->uploadFiles(paths, galleryId(), downscale),
+                  "uploading dropped files");
 }
 
 void ManageGalleryController::resumeUploads()
@@ -566,6 +586,18 @@ void ManageGalleryController::deleteSelectedPendingUploads()
 {
     if (m_uploadService)
         m_uploadService->deleteSelectedUploads();
+}
+
+void ManageGalleryController::removeUnavailablePendingUploads()
+{
+    if (!m_uploadService)
+        return;
+    QList<DbPendingUploads> unavailable;
+    for (const DbPendingUploads &record : m_pendingUploads->records()) {
+        if (record.fileMissing || record.isFailed())
+            unavailable.append(record);
+    }
+    m_uploadService->deleteUploads(unavailable);
 }
 
 } // namespace pivra

@@ -155,6 +155,8 @@ public:
     Q_INVOKABLE bool isActiveUploadingGallery() const;
     Q_INVOKABLE void togglePendingUploadSelection(qint64 recordId);
     Q_INVOKABLE void deleteSelectedPendingUploads();
+    // Removes the queued files that are missing on disk or that the service refused.
+    Q_INVOKABLE void removeUnavailablePendingUploads();
 
 Q_SIGNALS:
     void isLoadingChanged();
@@ -180,6 +182,7 @@ private:
     QCoro::Task<> deleteImages(QStringList ids);
     QCoro::Task<> sendReorder(QString imageId, qint64 position);
     QCoro::Task<> toggleSetting(Setting setting);
+    static QString missingFilesText(int missing);
 
     void subscribeToUploadService();
     QList<DbPendingUploads> ownRecords(const QList<DbPendingUploads> &records) const;
