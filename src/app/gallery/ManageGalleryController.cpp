@@ -2,6 +2,7 @@
 
 #include "app/kit/AppDialogs.h"
 #include "app/navigation/Navigator.h"
+#include "app/projects/ManageProjectController.h"
 #include "core/Async.h"
 #include "core/Logging.h"
 #include "core/TextUtils.h"
@@ -504,40 +505,90 @@ void ManageGalleryController::toggleUploadImageQuality()
     fireAndForget(toggleSetting(Setting::UploadOriginal), "switching the upload quality");
 }
 
+QString ManageGalleryController::settingFailureText(Setting setting, bool value)
+{
+    switch (setting) {
+    case Setting::Published:
+        return value ? QStringLiteral("The gallery was not published")
+                     : QStringLiteral("The gallery was not unpublished");
+    case Setting::Watermark:
+        return value ? QStringLiteral("The watermark was not turned on")
+                     : QStringLiteral("The watermark was not turned off");
+    case Setting::UploadOriginal:
+        break;
+    }
+    return value ? QStringLiteral("Uploading original images was not turned on")
+                 : QStringLiteral("Uploading original images was not turned off");
+}
+
+void ManageGalleryController::setSettingsBusy(bool busy)
+{
+    if (m_settingsBusy == busy)
+        return;
+    m_settingsBusy = busy;
+    Q_EMIT settingsBusyChanged();
+}
+
 QCoro::Task<> ManageGalleryController::toggleSetting(Setting setting)
 {
-    if (!m_hasGallery)
+    // One change at a time: the switches wait for the service's answer.
+    if (!m_hasGallery || m_settingsBusy)
         co_return;
     const bool value = !settingValue(setting);
-    setSettingValue(setting, value); // the switch moves at once
+    setSettingsBusy(true);
     const QString id = galleryId();
-    UserNotifier *notifier = m_notifier;
+    ProjectRepository *repository = m_repository;
     QPointer<ManageGalleryController> self(this);
 
     ApiResponse<Gallery> response;
-    switch (setting) {
-    case Setting::Published:
-        response = co_await m_repository->updateGalleryStatus(id, value);
-        break;
-    case Setting::Watermark:
-        response = co_await m_repository->updateGalleryWatermarkStatus(id, value);
-        break;
-    case Setting::UploadOriginal:
-        response = co_await m_repository->updateUploadImageQualityStatus(id, value);
-        break;
+    QString noAnswer;
+    try {
+        switch (setting) {
+        case Setting::Published:
+            response = co_await repository->updateGalleryStatus(id, value);
+            break;
+        case Setting::Watermark:
+            response = co_await repository->updateGalleryWatermarkStatus(id, value);
+            break;
+        case Setting::UploadOriginal:
+            response = co_await repository->updateUploadImageQualityStatus(id, value);
+            break;
+        }
+    } catch (const TransportError &e) {
+        noAnswer = e.message();
     }
     if (!self)
         co_return;
+    setSettingsBusy(false);
 
-    if (response.success && response.data) {
+    if (noAnswer.isNull() && response.success && response.data) {
+        // The switch moves now, to what the service holds.
         const auto field = galleryField(setting);
         m_gallery.*field = (*response.data).*field;
         setSettingValue(setting, (m_gallery.*field).value_or(false));
+        updateWorkspaceFolder();
+        if (setting == Setting::Published && m_notifier)
+            m_notifier->showSnackbar(m_isPublished ? QStringLiteral("Gallery published")
+                                                   : QStringLiteral("Gallery unpublished"),
+                                     {});
+        co_return;
     }
-    if (setting == Setting::Published && notifier)
-        notifier->showSnackbar(m_isPublished ? QStringLiteral("Gallery published")
-                                             : QStringLiteral("Gallery unpublished"),
-                               {});
+    // The switch stays where it was; a switch that the user flipped follows the value again.
+    Q_EMIT settingsChanged();
+    const QString why = !noAnswer.isNull()
+                            ? QStringLiteral("the service did not answer (%1)").arg(noAnswer)
+                            : response.messageOr(response.error ? response.error->message()
+                                                                : QStringLiteral("Unknown error"));
+    if (m_notifier)
+        m_notifier->showError(settingFailureText(setting, value) + QStringLiteral(": ") + why);
+}
+
+void ManageGalleryController::updateWorkspaceFolder()
+{
+    // The project workspace below this screen opens the gallery from its own copy of it.
+    auto &registry = ServiceRegistry::instance();
+    if (registry.isRegistered<ManageProjectController>())
+        registry.find<ManageProjectController>()->updateFolder(m_gallery);
 }
 
 // --- uploads

@@ -343,6 +343,14 @@ QCoro::Task<> ManageProjectController::renameFolder(GalleryPtr gallery, QString 
     }
 }
 
+void ManageProjectController::updateFolder(const Gallery &gallery)
+{
+    if (!m_project || !gallery.id || !findGallery(*gallery.id))
+        return;
+    m_project->updateGallery(std::make_shared<Gallery>(gallery));
+    Q_EMIT updated();
+}
+
 void ManageProjectController::deleteFolder(const QString &galleryId)
 {
     const GalleryPtr gallery = findGallery(galleryId);

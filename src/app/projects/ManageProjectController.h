@@ -116,6 +116,9 @@ public:
     Q_INVOKABLE void openGallery(const QString &galleryId, int kind);
     QCoro::Task<> createFolder(GalleryTypes kind, QString name);
     QCoro::Task<> renameFolder(GalleryPtr gallery, QString name);
+    // A folder changed on its gallery screen: the copy held here takes the new values, so the
+    // gallery opens with them next time.
+    void updateFolder(const Gallery &gallery);
 
     // Ends when the folders have been loaded (or their loading stopped).
     QCoro::Task<> fetchAllGalleries(QString projectId);

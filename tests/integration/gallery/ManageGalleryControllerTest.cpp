@@ -7,6 +7,7 @@
 #include "app/gallery/ManageGalleryController.h"
 #include "app/kit/AppDialogs.h"
 #include "app/navigation/Navigator.h"
+#include "app/projects/ManageProjectController.h"
 #include "core/Async.h"
 #include "core/Registry.h"
 #include "data/api/ApiClient.h"
@@ -307,29 +308,96 @@ private Q_SLOTS:
         QVERIFY(!controller->paginationAnimating());
     }
 
-    void switchingPublishOffWhenRefusedStillSaysUnpublishedAndStaysOff()
+    // A switch moves only once the service took the change; otherwise it stays and a notice
+    // says that the change failed and why.
+    void aSettingMovesOnlyWhenTheServiceTakesIt_data()
     {
+        QTest::addColumn<QJsonObject>("fault");
+        QTest::addColumn<QString>("notice");
+        const QString path = QStringLiteral("^/api/v5/events/galleries/");
+        QTest::newRow("refused")
+            << QJsonObject{{QStringLiteral("path"), path},
+                           {QStringLiteral("method"), QStringLiteral("PATCH")},
+                           {QStringLiteral("status"), 500}}
+            << QStringLiteral("The gallery was not unpublished: Injected fault.");
+        // Dropped more than once: the network layer repeats a request whose connection closed.
+        QTest::newRow("no answer")
+            << QJsonObject{{QStringLiteral("path"), path},
+                           {QStringLiteral("method"), QStringLiteral("PATCH")},
+                           {QStringLiteral("drop"), true},
+                           {QStringLiteral("count"), 5}}
+            << QStringLiteral("The gallery was not unpublished: the service did not answer");
+    }
+
+    void aSettingMovesOnlyWhenTheServiceTakesIt()
+    {
+        QFETCH(QJsonObject, fault);
+        QFETCH(QString, notice);
         const QString gallery = fixture.createGallery(QStringLiteral("settings"));
         setGallery(gallery, QStringLiteral("is_published"), true);
+
+        // The project workspace holds its own copy of the folder.
+        Project project;
+        project.id = fixture.projectId;
+        auto &registry = ServiceRegistry::instance();
+        auto *workspace = registry.put(
+            std::make_unique<ManageProjectController>(QVariant::fromValue(project), repository.get()));
+        const auto workspaceCopy = [&]() -> GalleryPtr {
+            for (const GalleryPtr &g : workspace->galleriesOf(GalleryTypes::digitalGallery))
+                if (g->id == gallery)
+                    return g;
+            return nullptr;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(!workspace->isLoading(), 15000);
+        QVERIFY(workspaceCopy());
+        QCOMPARE(workspaceCopy()->isPublished, std::optional<bool>(true));
+
         auto controller = open(gallery);
         QTRY_VERIFY(!controller->isLoading());
         QVERIFY(controller->isPublished());
 
-        QVERIFY(fixture.fault({{QStringLiteral("path"), QStringLiteral("^/api/v5/events/galleries/")},
-                               {QStringLiteral("method"), QStringLiteral("PATCH")},
-                               {QStringLiteral("status"), 500}}));
+        QVERIFY(fixture.fault(fault));
+        QSignalSpy busy(controller.get(), &ManageGalleryController::settingsBusyChanged);
         controller->togglePublishStatus();
-        QVERIFY(!controller->isPublished()); // the switch moves at once
-        QTRY_COMPARE(notifier->messagesTitled(QString()), QStringList{QStringLiteral("Gallery unpublished")});
-        QVERIFY(!controller->isPublished());
+        QVERIFY(controller->settingsBusy()); // the switches wait for the answer
+        QVERIFY(controller->isPublished());
+        QVERIFY(busy.wait(30000));
+        QVERIFY(!controller->settingsBusy());
+        QVERIFY(controller->isPublished()); // never moved
         QCOMPARE(controller->gallery().isPublished, std::optional<bool>(true));
+        QVERIFY(notifier->messagesTitled(QString()).isEmpty()); // no "Gallery unpublished"
+        const QStringList errors = notifier->messagesTitled(QStringLiteral("Error"));
+        QCOMPARE(errors.size(), 1);
+        QVERIFY2(errors.first().startsWith(notice), qPrintable(errors.first()));
+        QCOMPARE(galleryRecord(gallery).isPublished, std::optional<bool>(true));
 
-        // Accepted: the service's value is taken.
+        // Accepted: the switch moves, the notice follows, and the workspace's copy changes too.
+        fixture.clearFaults();
+        notifier->notices.clear();
+        controller->togglePublishStatus();
+        QTRY_VERIFY(!controller->isPublished());
+        QCOMPARE(notifier->messagesTitled(QString()),
+                 QStringList{QStringLiteral("Gallery unpublished")});
+        QCOMPARE(workspaceCopy()->isPublished, std::optional<bool>(false));
         controller->toggleWatermarkStatus();
         QTRY_COMPARE(controller->gallery().enableWatermark, std::optional<bool>(true));
         QVERIFY(controller->enableWatermark());
         QCOMPARE(galleryRecord(gallery).enableWatermark, std::optional<bool>(true));
+        controller->toggleUploadImageQuality();
+        QTRY_COMPARE(controller->gallery().uploadOriginal, std::optional<bool>(true));
+        QVERIFY(notifier->messagesTitled(QStringLiteral("Error")).isEmpty());
 
+        // Opened again from the workspace, the gallery shows what the service holds.
+        controller.reset();
+        auto again = std::make_unique<ManageGalleryController>(
+            QVariant::fromValue(*workspaceCopy()), QVariantMap{{QStringLiteral("type"), QStringLiteral("1")}},
+            repository.get(), service.get(), notifier.get(), fast());
+        again->onInit();
+        QTRY_VERIFY(!again->isLoading());
+        QVERIFY(!again->isPublished());
+        QVERIFY(again->enableWatermark());
+        QVERIFY(again->uploadOriginal());
+        QVERIFY(registry.remove<ManageProjectController>());
     }
 
     // A run keeps the down-scale choice of its own gallery, and its end reaches that gallery's
