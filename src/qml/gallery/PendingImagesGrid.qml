@@ -67,6 +67,7 @@ ColumnLayout {
         visible: root.pending && (root.pending.missingCount + root.pending.failedCount) > 0
         spacing: 8
         MaterialIcon {
+            Layout.alignment: Qt.AlignVCenter
             name: "warning"
             color: "#E65100"
             size: 18
@@ -74,14 +75,16 @@ ColumnLayout {
         Label {
             objectName: "unavailableUploadsText"
             Layout.fillWidth: true
+            Layout.alignment: Qt.AlignVCenter
             text: root.pending ? root.unavailableText(root.pending.missingCount, root.pending.failedCount) : ""
-            wrapMode: Text.WordWrap
+            elide: Text.ElideRight
             font.pixelSize: 12
             color: AppTheme.textOnSurface
             textFormat: Text.PlainText
         }
         Button {
             objectName: "removeUnavailableButton"
+            Layout.alignment: Qt.AlignVCenter
             text: "Remove them"
             flat: true
             implicitHeight: 32
