@@ -71,6 +71,15 @@ class UploadServiceTest : public QObject
                 names << r.fileNameText();
         return names;
     }
+    // The next request whose path matches answers `status` with this message and code.
+    static QJsonObject refusal(const QString &path, int status, const QString &message,
+                               const QString &code)
+    {
+        return {{QStringLiteral("path"), path},
+                {QStringLiteral("status"), status},
+                {QStringLiteral("body"), QJsonObject{{QStringLiteral("message"), message},
+                                                     {QStringLiteral("error_code"), code}}}};
+    }
     QJsonObject putFault(int status, int count = 1) const
     {
         return {{QStringLiteral("path"), QStringLiteral("^/storage/uploads/")},
@@ -242,12 +251,9 @@ private Q_SLOTS:
         QFETCH(QStringList, failed);
         QFETCH(QStringList, uploaded);
         const QStringList paths = makeFiles({QStringLiteral("a.jpg"), QStringLiteral("b.jpg")});
-        QVERIFY(fixture.fault(
-            {{QStringLiteral("path"), QStringLiteral("events/images/upload")},
-             {QStringLiteral("status"), status},
-             {QStringLiteral("body"),
-              QJsonObject{{QStringLiteral("message"), QStringLiteral("Not this one.")},
-                          {QStringLiteral("error_code"), QStringLiteral("test_fault")}}}}));
+        QVERIFY(
+            fixture.fault(refusal(QStringLiteral("events/images/upload"), status,
+                                  QStringLiteral("Not this one."), QStringLiteral("test_fault"))));
         QVERIFY(!waitForTask(service->uploadFiles(paths, gallery, false)));
         QCOMPARE(notifier->notices.size(), 1);
         QCOMPARE(notifier->notices[0].title + QStringLiteral(": ") + notifier->notices[0].message,
@@ -297,12 +303,8 @@ private Q_SLOTS:
         QFETCH(QString, code);
         QFETCH(bool, failed);
         const QStringList paths = makeFiles({QStringLiteral("a.jpg"), QStringLiteral("b.jpg")});
-        QVERIFY(fixture.fault(
-            {{QStringLiteral("path"), QStringLiteral("^/api/v5/events/images/verify/?$")},
-             {QStringLiteral("status"), status},
-             {QStringLiteral("body"),
-              QJsonObject{{QStringLiteral("message"), QStringLiteral("Not confirmed.")},
-                          {QStringLiteral("error_code"), code}}}}));
+        QVERIFY(fixture.fault(refusal(QStringLiteral("^/api/v5/events/images/verify/?$"), status,
+                                      QStringLiteral("Not confirmed."), code)));
 
         QVERIFY(!waitForTask(service->uploadFiles(paths, gallery, false)));
         QVERIFY(!notifier->hasMessageStartingWith(QStringLiteral("Successfully uploaded")));
