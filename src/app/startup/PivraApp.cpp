@@ -7,6 +7,8 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QGuiApplication>
+#include <QIcon>
 #include <QLocale>
 #include <QNetworkAccessManager>
 #include <QNetworkDiskCache>
@@ -39,7 +41,11 @@ public:
 void PivraApp::configureProcess()
 {
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
-    QCoreApplication::setApplicationVersion(QString::fromLatin1(version));
+    // Shown by the settings section (Qt.application.version); the project's version in CMake.
+    QCoreApplication::setApplicationVersion(QStringLiteral(PIVRA_VERSION));
+    // Ties the window to the installed desktop entry and icon (named in CMake too).
+    QGuiApplication::setDesktopFileName(QStringLiteral(PIVRA_APP_ID));
+    QGuiApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral(PIVRA_APP_ID)));
     QQuickStyle::setStyle(QStringLiteral("Material"));
 }
 

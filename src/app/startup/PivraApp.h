@@ -12,8 +12,6 @@ class PivraApp
 {
 public:
     static constexpr const char *title = "Pivra Studio";
-    // Shown by the settings section as the application's version (Qt.application.version).
-    static constexpr const char *version = "2.0.5";
     static constexpr const char *firstRoute = "/splash";
 
     // Builds the root window in `engine`; false when the root QML could not be loaded.
