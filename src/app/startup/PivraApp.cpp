@@ -2,8 +2,11 @@
 
 #include "app/navigation/Navigator.h"
 #include "app/routes/AppPages.h"
+#include "app/startup/FileOpenRequests.h"
 #include "app/startup/InitialBindings.h"
+#include "app/startup/SingleInstance.h"
 #include "core/Logging.h"
+#include "core/Registry.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -16,6 +19,7 @@
 #include <QQmlNetworkAccessManagerFactory>
 #include <QQuickStyle>
 #include <QStandardPaths>
+#include <QWindow>
 
 namespace pivra {
 namespace {
@@ -35,6 +39,18 @@ public:
         return manager;
     }
 };
+
+void bringToFront(QQmlApplicationEngine &engine)
+{
+    for (QObject *root : engine.rootObjects()) {
+        if (auto *window = qobject_cast<QWindow *>(root)) {
+            if (window->visibility() == QWindow::Minimized)
+                window->showNormal();
+            window->raise();
+            window->requestActivate();
+        }
+    }
+}
 
 } // namespace
 
@@ -68,6 +84,19 @@ bool PivraApp::build(QQmlApplicationEngine &engine)
         return false;
     Navigator::instance()->offAllNamed(QString::fromLatin1(firstRoute));
     return true;
+}
+
+void PivraApp::acceptOpenRequests(QQmlApplicationEngine &engine, SingleInstance &instance,
+                                  const QStringList &launchFiles)
+{
+    auto *requests = ServiceRegistry::instance().find<FileOpenRequests>();
+    QObject::connect(&instance, &SingleInstance::activationRequested, requests,
+                     [&engine, requests](const QStringList &paths) {
+                         bringToFront(engine);
+                         requests->open(paths);
+                     });
+    requests->open(launchFiles);
+    instance.startDelivering();
 }
 
 } // namespace pivra
