@@ -62,6 +62,7 @@ QCoro::Task<bool> AuthController::validate()
 
 QCoro::Task<> AuthController::saveCredentials(QString access, QString refresh, Profile)
 {
+    ++m_session;
     dropCachedAnswers();
     co_await tokenStorage().saveTokens(std::move(access), std::move(refresh));
 }
@@ -76,20 +77,31 @@ QCoro::Task<bool> AuthController::refreshTokens()
         haveClient ? registry.find<ApiClient>()->timeouts() : HttpTimeouts{};
 
     QPointer<AuthController> self(this);
+    const quint64 session = m_session;
     TokenRefresher refresher(baseUrl, timeouts);
     const auto renewed = co_await refresher.refresh(tokenStorage().getRefreshToken());
     if (!self || !renewed)
         co_return false;
+    if (m_session != session) {
+        qCDebug(lcApi) << "tokens renewed for a sign-in that has ended; not stored";
+        co_return false;
+    }
     qCDebug(lcApi) << "tokens renewed";
     co_await tokenStorage().saveTokens(renewed->access, renewed->refresh);
     co_return true;
+}
+
+QCoro::Task<> AuthController::forgetTokens()
+{
+    ++m_session;
+    co_await tokenStorage().clearTokens();
 }
 
 QCoro::Task<> AuthController::logout()
 {
     QPointer<AuthController> self(this);
     dropCachedAnswers();
-    co_await tokenStorage().clearTokens();
+    co_await forgetTokens();
     if (!self)
         co_return;
     Navigator::instance()->offAllNamed(QStringLiteral("/login"));

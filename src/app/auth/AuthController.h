@@ -34,8 +34,12 @@ public:
     // A new sign-in: answers cached for the previous user are dropped, then the tokens stored.
     // They are readable at once; the task ends when the protected store has them.
     QCoro::Task<> saveCredentials(QString access, QString refresh, Profile user);
-    // Renews both tokens with the stored refresh token; false (tokens unchanged) when refused.
+    // Renews both tokens with the stored refresh token; false (tokens unchanged) when refused,
+    // or when the user signed out or someone signed in while the renewal was on its way.
     QCoro::Task<bool> refreshTokens() override;
+    // Ends the sign-in on this device: the tokens go at once, and a renewal in flight stores
+    // nothing.
+    QCoro::Task<> forgetTokens();
     // Clears the tokens and the cached answers, then leaves for the sign-in screen with nothing
     // to go back to.
     QCoro::Task<> logout();
@@ -45,6 +49,9 @@ public:
 
 private:
     std::unique_ptr<TokenStorage> m_tokenStorage;
+    // Changes with every sign-in and sign-out; a renewal that started in an earlier one stores
+    // nothing.
+    quint64 m_session = 0;
 };
 
 } // namespace pivra
