@@ -231,6 +231,39 @@ private Q_SLOTS:
         QCOMPARE(countLines(QStringLiteral("Url:dashboard/")), 2);
     }
 
+    void aRenewalAnswerWithoutBothTokensStoresNothing_data()
+    {
+        QTest::addColumn<QJsonObject>("answer");
+        const QJsonObject user{{"email", "demo@pivra.test"}};
+        QTest::newRow("no refresh token") << QJsonObject{{"access", "new-access"}, {"user", user}};
+        QTest::newRow("no access token") << QJsonObject{{"refresh", "new-refresh"}, {"user", user}};
+        QTest::newRow("empty tokens in an envelope")
+            << QJsonObject{{"result", true},
+                           {"message", "Renewed"},
+                           {"data", QJsonObject{{"access", ""}, {"refresh", ""}, {"user", user}}}};
+    }
+
+    void aRenewalAnswerWithoutBothTokensStoresNothing()
+    {
+        QFETCH(QJsonObject, answer);
+        signIn();
+        const QString access = auth->getAccessToken();
+        const QString refresh = auth->tokenStorage().getRefreshToken();
+        const auto stamp = auth->tokenStorage().lastRefresh();
+        expireAccessTokens();
+        service.dev("POST", QStringLiteral("faults"),
+                    {{"path", "user/token/refresh"}, {"status", 200}, {"body", answer}});
+
+        const auto response = test::waitForTask(ApiAuthRepository::to()->user());
+        QVERIFY(!response.success);
+        QCOMPARE(response.error->type(), ErrorType::unauthorize);
+        QCOMPARE(renewals(), 1);
+        QCOMPARE(countLines(QStringLiteral("Url:user/profile/")), 1); // not repeated
+        QCOMPARE(auth->getAccessToken(), access);
+        QCOMPARE(auth->tokenStorage().getRefreshToken(), refresh);
+        QCOMPARE(auth->tokenStorage().lastRefresh(), stamp);
+    }
+
     void aRenewalEndingAfterTheSignInChangedStoresNothing_data()
     {
         QTest::addColumn<bool>("anotherUserSignsIn");

@@ -11,6 +11,7 @@
 #include "core/AppSettings.h"
 #include "core/InMemoryCacheService.h"
 #include "core/Registry.h"
+#include "data/auth/ApiAuthProvider.h"
 #include "data/auth/Storage.h"
 #include "support/ApiRequestLog.h"
 #include "support/ServiceProcess.h"
@@ -235,6 +236,28 @@ private Q_SLOTS:
         QCOMPARE(stack(), QStringList{"/login"});
         QCOMPARE(login->email(), service.demoEmail());
         service.dev("DELETE", QStringLiteral("faults"));
+    }
+
+    void aSignInAnswerWithoutTokensSignsNobodyIn()
+    {
+        Navigator::instance()->offAllNamed(QStringLiteral("/login"));
+        service.dev("POST", QStringLiteral("faults"),
+                    {{"path", "user/login"},
+                     {"status", 200},
+                     {"body", QJsonObject{{"refresh", "only-a-refresh-token"},
+                                          {"user", QJsonObject{{"email", service.demoEmail()}}}}}});
+        auto *login = ServiceRegistry::instance().find<LoginController>();
+        login->setEmail(service.demoEmail());
+        login->setPassword(service.demoPassword());
+        login->login();
+        QTRY_COMPARE(Notifier::instance()->noticeMessage(),
+                     QString::fromLatin1(ApiAuthProvider::noTokensMessage));
+        QCOMPARE(Notifier::instance()->noticeTitle(), QStringLiteral("Sorry..."));
+        QVERIFY(!Notifier::instance()->overlayVisible());
+        QCOMPARE(stack(), QStringList{"/login"});
+        QVERIFY(auth()->getAccessToken().isEmpty());
+        QVERIFY(auth()->tokenStorage().getRefreshToken().isEmpty());
+        QVERIFY(!auth()->tokenStorage().lastRefresh());
     }
 
     void anEmptyFormSendsNothing()
