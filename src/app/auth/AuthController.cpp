@@ -52,12 +52,23 @@ QString AuthController::getAccessToken() const
     return m_tokenStorage ? m_tokenStorage->getAccessToken() : TokenStorage().getAccessToken();
 }
 
-QCoro::Task<bool> AuthController::validate()
+QCoro::Task<AuthController::SignInCheck> AuthController::checkSignIn()
 {
     if (getAccessToken().isEmpty())
-        co_return false;
+        co_return SignInCheck::Rejected;
     const auto response = co_await ApiAuthRepository::to()->user();
-    co_return response.success &&response.data.has_value();
+    if (response.success && response.data)
+        co_return SignInCheck::Valid;
+    // Only a refusal of the tokens themselves ends the sign-in; anything else may pass.
+    if (response.error && response.error->type() == ErrorType::unauthorize)
+        co_return SignInCheck::Rejected;
+    co_return SignInCheck::Unreachable;
+}
+
+QCoro::Task<bool> AuthController::validate()
+{
+    const SignInCheck check = co_await checkSignIn();
+    co_return check == SignInCheck::Valid;
 }
 
 QCoro::Task<> AuthController::saveCredentials(QString access, QString refresh, Profile)

@@ -29,6 +29,14 @@ public:
     QString getAccessToken() const;
     TokenStorage &tokenStorage();
 
+    // What the stored sign-in is worth right now.
+    enum class SignInCheck
+    {
+        Valid,       // the profile opens with the stored token
+        Rejected,    // nothing stored, or the service refused the tokens (401 after renewal)
+        Unreachable, // no usable answer: the tokens may be good, so they are kept
+    };
+    QCoro::Task<SignInCheck> checkSignIn();
     // True when an access token is stored and the profile check accepts it.
     QCoro::Task<bool> validate();
     // A new sign-in: answers cached for the previous user are dropped, then the tokens stored.

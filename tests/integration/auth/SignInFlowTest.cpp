@@ -290,6 +290,49 @@ private Q_SLOTS:
         QVERIFY(test::waitForTask(connectivity()->checkInternet()));
         QTRY_COMPARE(stack(), QStringList{"/login"});
     }
+
+    void aStoredSignInIsKeptUntilTheServiceRefusesIt_data()
+    {
+        QTest::addColumn<QJsonObject>("profileFault");
+        QTest::addColumn<bool>("tokensAreGood");
+        QTest::addColumn<QStringList>("decision");
+        QTest::newRow("no answer")
+            << QJsonObject{{"path", "user/profile"}, {"drop", true}, {"count", 10}} << true
+            << QStringList{"/splash", "/no-connectivity"};
+        QTest::newRow("service error")
+            << QJsonObject{{"path", "user/profile"}, {"status", 503}, {"count", 10}} << true
+            << QStringList{"/splash", "/no-connectivity"};
+        QTest::newRow("tokens refused") << QJsonObject{} << false << QStringList{"/login"};
+    }
+
+    void aStoredSignInIsKeptUntilTheServiceRefusesIt()
+    {
+        QFETCH(QJsonObject, profileFault);
+        QFETCH(bool, tokensAreGood);
+        QFETCH(QStringList, decision);
+        const auto [access, refresh] = tokensAreGood ? service.signIn()
+                                                     : std::pair{QStringLiteral("stale-access"),
+                                                                 QStringLiteral("stale-refresh")};
+        test::waitForTask(auth()->saveCredentials(access, refresh, {}));
+        if (!profileFault.isEmpty())
+            QCOMPARE(service.dev("POST", QStringLiteral("faults"), profileFault).status, 201);
+
+        AppController::refreshApp(); // a start with these tokens stored
+        QTRY_COMPARE_WITH_TIMEOUT(stack(), decision, 8000);
+        if (!tokensAreGood) {
+            QVERIFY(auth()->getAccessToken().isEmpty()); // the sign-in screen erased them
+            return;
+        }
+        QCOMPARE(auth()->getAccessToken(), access);
+        QCOMPARE(auth()->tokenStorage().getRefreshToken(), refresh);
+        QVERIFY(!connectivity()->isConnected()); // the screen offers "Retry"
+
+        // The service answers again: the next successful check leads home.
+        service.dev("DELETE", QStringLiteral("faults"));
+        QVERIFY(test::waitForTask(connectivity()->checkInternet()));
+        QTRY_COMPARE(stack(), QStringList{"/home"});
+        QCOMPARE(auth()->getAccessToken(), access);
+    }
 };
 
 QTEST_GUILESS_MAIN(SignInFlowTest)
