@@ -4,6 +4,7 @@
 #include "core/AppSettings.h"
 #include "core/InMemoryCacheService.h"
 #include "core/Logging.h"
+#include "core/UserNotifier.h"
 #include "data/api/ApiClient.h"
 #include "data/auth/ApiAuthRepository.h"
 #include "data/auth/TokenRefresher.h"
@@ -102,20 +103,29 @@ QCoro::Task<bool> AuthController::refreshTokens()
     co_return true;
 }
 
-QCoro::Task<> AuthController::forgetTokens()
+QCoro::Task<bool> AuthController::forgetTokens()
 {
     ++m_session;
-    co_await tokenStorage().clearTokens();
+    const bool removed = co_await tokenStorage().clearTokens();
+    co_return removed;
 }
 
 QCoro::Task<> AuthController::logout()
 {
     QPointer<AuthController> self(this);
     dropCachedAnswers();
-    co_await forgetTokens();
-    if (!self)
-        co_return;
+    // The tokens leave memory before the first suspension, so the sign-in screen opens at once
+    // while the protected store may still take its time.
+    auto removal = forgetTokens();
     Navigator::instance()->offAllNamed(QStringLiteral("/login"));
+    const bool removed = co_await std::move(removal);
+    if (!self || removed)
+        co_return;
+    auto &registry = ServiceRegistry::instance();
+    if (registry.isRegistered<UserNotifier>())
+        registry.find<UserNotifier>()->showNotice(QStringLiteral("Signed out"),
+                                                  QString::fromLatin1(keychainRemovalFailedMessage),
+                                                  UserNotifier::Kind::Warning);
 }
 
 } // namespace pivra

@@ -45,12 +45,16 @@ public:
     // Renews both tokens with the stored refresh token; false (tokens unchanged) when refused,
     // or when the user signed out or someone signed in while the renewal was on its way.
     QCoro::Task<bool> refreshTokens() override;
-    // Ends the sign-in on this device: the tokens go at once, and a renewal in flight stores
-    // nothing.
-    QCoro::Task<> forgetTokens();
-    // Clears the tokens and the cached answers, then leaves for the sign-in screen with nothing
-    // to go back to.
+    // Ends the sign-in on this device: the tokens go at once (a renewal in flight stores
+    // nothing), and the protected store is asked to remove them even if it failed earlier.
+    // True when it no longer holds them.
+    QCoro::Task<bool> forgetTokens();
+    // Forgets the tokens and the cached answers, leaves for the sign-in screen with nothing to
+    // go back to, and tells the user when the saved sign-in could not be removed.
     QCoro::Task<> logout();
+    static constexpr const char *keychainRemovalFailedMessage =
+        "You are signed out, but the system keychain could not be reached to delete your saved "
+        "sign-in. Pivra Studio will not use it and will delete it at the next start.";
 
     // TokenSource
     QString accessToken() const override { return getAccessToken(); }
