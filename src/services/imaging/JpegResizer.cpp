@@ -774,6 +774,16 @@ bool resize(const std::string &inputPath, const std::string &outputPath, int max
                         (target.height + outFactor[p] - 1) / outFactor[p]};
     }
 
+    // A halved chrominance sample covers two luminance samples, paired from the first row and
+    // column of the picture it is stored in. Turning the picture upright can reverse an axis;
+    // when that axis has an odd length, the upright picture pairs its samples from the other
+    // end, one luminance sample away. The chrominance of such an axis is made on the upright
+    // picture's pairing instead (half a chrominance sample earlier in the stored picture), or
+    // every colour edge of the copy would sit one pixel off.
+    const OrientationMap turn = orientationMap(orientation, 1, 1);
+    const bool reversesX = turn.ax + turn.ay < 0;
+    const bool reversesY = turn.bx + turn.by < 0;
+
     // One resampler per plane, each with a ring that libjpeg decodes straight into.
     const int rowsPerRead =
         raw ? d->max_v_samp_factor * d->min_DCT_scaled_size : std::max(1, d->rec_outbuf_height);
@@ -797,8 +807,12 @@ bool resize(const std::string &inputPath, const std::string &outputPath, int max
         }
         const double sx = outFactor[p] * extentW / (double(target.width) * fx);
         const double sy = outFactor[p] * extentH / (double(target.height) * fy);
-        resamplers.push_back(std::make_unique<PlaneResampler>(
-            inW, inH, stride, storedOut[p].width, storedOut[p].height, sx, sy, inRowsPerRead[p]));
+        const bool halved = outFactor[p] == 2;
+        const double shiftX = halved && reversesX && target.width % 2 == 1 ? -0.5 : 0.0;
+        const double shiftY = halved && reversesY && target.height % 2 == 1 ? -0.5 : 0.0;
+        resamplers.push_back(std::make_unique<PlaneResampler>(inW, inH, stride, storedOut[p].width,
+                                                              storedOut[p].height, sx, sy,
+                                                              inRowsPerRead[p], shiftX, shiftY));
     }
 
     // Encoder, writing to the temporary file.
