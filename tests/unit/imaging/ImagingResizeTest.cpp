@@ -1,9 +1,11 @@
 // The native JPEG down-scaler: size limits, orientation, metadata, copies of pictures that fit,
-// and clean failure on damaged input.
+// and clean failure on damaged or hostile input.
 
 #include "JpegFixtures.h"
 
 #include "services/imaging/JpegResizer.h"
+#include "services/uploads/ImageConverter.h"
+#include "support/TaskWait.h"
 
 #include <QDir>
 #include <QFile>
@@ -609,6 +611,80 @@ private slots:
             QDir(dir_.path()).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot);
         QCOMPARE(left, QStringList{"broken.jpg"});
         QCOMPARE(readFile(in), bytes);
+    }
+
+    // Files made to exhaust memory or time are refused before the work, whether the picture
+    // would be down-scaled or copied, and nothing is left behind.
+    void hostileFilesAreRefused_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<int>("max");
+        QTest::addColumn<QString>("reason");
+        JpegSpec small;
+        small.width = 64;
+        small.height = 64;
+        small.progressive = true;
+        // 65,500 x 65,500 progressive: libjpeg would hold 12 GB of coefficients.
+        const QByteArray huge = withDeclaredSize(makeJpeg(small), 65500, 65500);
+        QTest::newRow("declares 65,500 x 65,500") << huge << 2600 << "megapixels";
+        QTest::newRow("declares 65,500 x 65,500, fits") << huge << 65535 << "megapixels";
+        // 196 MP, under the pixel limit, but 4:4:4 progressive needs 1.2 GB of coefficients.
+        small.layout = Layout::YCbCr444;
+        const QByteArray greedy = withDeclaredSize(makeJpeg(small), 14000, 14000);
+        QTest::newRow("needs more than 1 GB") << greedy << 2600 << "memory";
+        QTest::newRow("needs more than 1 GB, fits") << greedy << 14000 << "memory";
+        JpegSpec scans;
+        scans.width = 256;
+        scans.height = 256;
+        scans.progressive = true;
+        scans.repeatLastScan = 3000;
+        const QByteArray manyScans = makeJpeg(scans);
+        QTest::newRow("3,004 scans") << manyScans << 100 << "scans";
+        QTest::newRow("3,004 scans, fits") << manyScans << 1000 << "scans";
+    }
+
+    void hostileFilesAreRefused()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(int, max);
+        QFETCH(QString, reason);
+        const QString in = store("hostile.jpg", bytes);
+        if (reason == "scans") {
+            // A valid file: only the number of scans is against it.
+            Decoded d;
+            QString error;
+            QVERIFY2(decodeFile(in, d, &error), qPrintable(error));
+        }
+        QString error;
+        QVERIFY(!resize(in, path("out.jpg"), max, &error));
+        QVERIFY2(error.contains(reason), qPrintable(error));
+        const QStringList left =
+            QDir(dir_.path()).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot);
+        QCOMPARE(left, QStringList{"hostile.jpg"});
+    }
+
+    // The upload run's converter answers "nothing" for such a file, and the next file is
+    // converted as usual.
+    void converterAnswersNothingForHostileFiles()
+    {
+        JpegSpec scans;
+        scans.width = 256;
+        scans.height = 256;
+        scans.progressive = true;
+        scans.repeatLastScan = 3000;
+        const QString hostile = store("scans.jpg", makeJpeg(scans));
+        const QString next = store("next.jpg", makeJpeg(markedPicture(400, 300)));
+        const QString folder = path("uploading");
+        const pivra::ImageConverter converter(200, folder);
+        QCOMPARE(pivra::test::waitForTask(converter.convertImageInBackground(hostile)),
+                 std::nullopt);
+        QVERIFY(QDir(folder).entryList(QDir::Files | QDir::Hidden).isEmpty());
+        const auto copy = pivra::test::waitForTask(converter.convertImageInBackground(next));
+        QVERIFY(copy);
+        Decoded d;
+        QVERIFY(decodeFile(*copy, d));
+        QCOMPARE(d.width, 200);
+        QDir(folder).removeRecursively();
     }
 
     // Requests that cannot be carried out are refused without touching any file.
