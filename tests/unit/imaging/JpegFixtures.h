@@ -67,10 +67,6 @@ struct Decoded
     int height = 0;
     int components = 0;
     bool progressive = false;
-    // Progressive only: one scan for every DC coefficient, one for each component's AC
-    // coefficients, and the last scan then repeated this many times more. Each repeat rewrites
-    // the same coefficients, so the file stays valid however many there are.
-    int repeatLastScan = 0;
     QList<QPair<int, int>> sampling; // (h, v) per component
     QList<QByteArray> app1;          // payloads, in file order
     QList<QByteArray> app2;
