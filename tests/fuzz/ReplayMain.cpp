@@ -1,11 +1,11 @@
-// pivra-fuzz-replay: runs the fuzz targets without libFuzzer, so that every build can run them.
+// fuzz_replay_test: runs the fuzz targets without libFuzzer, so that every build can run them.
 //
-//   pivra-fuzz-replay [--manifest FILE] [--mutations N] [--only TARGET]
+//   fuzz_replay_test [--manifest FILE] [--mutations N] [--only TARGET]
 //       Runs each target of the manifest (lines "name<TAB>corpus folder") over every file of
 //       its corpus, then over N mutations of each file (bit flips, interesting values, cut,
 //       repeated and inserted bytes), the same mutations on every run. The manifest and N
 //       default to $PIVRA_FUZZ_MANIFEST and $PIVRA_FUZZ_MUTATIONS (100).
-//   pivra-fuzz-replay --run TARGET FILE...
+//   fuzz_replay_test --run TARGET FILE...
 //       Runs one target once over each file (to reproduce what libFuzzer found).
 //
 // Fails (exit status 1, or the abort of a broken expectation) when a target fails, when a target
