@@ -51,7 +51,7 @@ QString shareUrl(const QString &kindPath, const QString &projectId)
 ManageProjectController::ManageProjectController(const QVariant &argument,
                                                  ProjectRepository *repository, QObject *parent)
     : QObject(parent)
-    , m_repository(repository)
+    , m_repository(repository->boundTo(this))
 {
     if (argument.metaType() == QMetaType::fromType<Project>())
         m_project = argument.value<Project>();

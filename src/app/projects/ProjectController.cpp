@@ -17,7 +17,7 @@ std::chrono::milliseconds g_pagePause = std::chrono::seconds(1);
 
 ProjectController::ProjectController(ProjectRepository *repository, QObject *parent)
     : QObject(parent)
-    , m_repository(repository)
+    , m_repository(repository ? repository->boundTo(this) : nullptr)
 {
     m_paging.limit = pageSize;
 }

@@ -32,6 +32,8 @@ class ProjectController : public QObject, public Registrable
 public:
     static constexpr qint64 pageSize = 9;
 
+    // Asks through a copy of `repository` bound to this controller: deleting the controller (its
+    // route leaving) cancels the page it waits for.
     explicit ProjectController(ProjectRepository *repository, QObject *parent = nullptr);
 
     // The registered controller, or a new one over ProjectRepository::to().
@@ -70,7 +72,7 @@ Q_SIGNALS:
     void updated();
 
 private:
-    ProjectRepository *m_repository;
+    ProjectRepository *m_repository; // bound to this controller, which owns it
     ProjectListModel m_model;
     BasePaginationResponse<Project> m_paging;
 };
