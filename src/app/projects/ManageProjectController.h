@@ -117,6 +117,8 @@ public:
     Q_INVOKABLE void openGallery(const QString &galleryId, int kind);
     QCoro::Task<> createFolder(GalleryTypes kind, QString name);
     QCoro::Task<> renameFolder(GalleryPtr gallery, QString name);
+    // Sends the delete and waits for it; the folder goes only when the service deleted it.
+    QCoro::Task<> removeFolder(QString galleryId);
 
     // Ends when the folders have been loaded (or their loading stopped).
     QCoro::Task<> fetchAllGalleries(QString projectId);

@@ -387,7 +387,7 @@ private Q_SLOTS:
         QCOMPARE(Navigator::instance()->top()->argument.value<Gallery>().id, selectionId);
         Navigator::instance()->back();
 
-        // Delete: asked first; the folder goes at once, and on the service.
+        // Delete: asked first; the folder goes once the service deleted it.
         const QString aiId = controller->aiFolders().first().toMap().value("id").toString();
         controller->deleteFolder(aiId);
         QTRY_VERIFY(lastDialog && lastDialog->title() == QStringLiteral("Are you sure?"));
@@ -397,9 +397,57 @@ private Q_SLOTS:
         controller->deleteFolder(aiId);
         QTRY_VERIFY(lastDialog && !lastDialog->isAnswered());
         lastDialog->choosePositive();
-        QVERIFY(controller->aiFolders().isEmpty());
+        QTRY_VERIFY(controller->aiFolders().isEmpty());
         QTRY_COMPARE(fixture.call("GET", "events/galleries/" + aiId + "/").status, 404);
         QCOMPARE(controller->project()->galleries.size(), 2);
+    }
+
+    void aFolderStaysUntilTheServiceDeletedIt()
+    {
+        const QString projectId = fixture.createProject(QStringLiteral("Folder deletes")).value("id").toString();
+        const QString folderId = fixture.createFolder(projectId, QStringLiteral("Haldi"), 1);
+        ManageProjectController *controller =
+            openWorkspace(ProjectServiceFixture::record(fixture.call("GET", "events/" + projectId + "/")));
+        QVERIFY(controller);
+        const QString folderPath = "/galleries/" + folderId + "/?$";
+        auto confirmDelete = [&] {
+            controller->deleteFolder(folderId);
+            QTRY_VERIFY(lastDialog && lastDialog->title() == QStringLiteral("Are you sure?") && !lastDialog->isAnswered());
+            lastDialog->choosePositive();
+        };
+
+        // Refused with a message, or not answered at all: the folder stays and the user is told.
+        const struct
+        {
+            QJsonObject fault;
+            QString message;
+        } failures[] = {
+            {QJsonObject{{"status", 409},
+                         {"body", QJsonObject{{"result", false}, {"message", "The folder is being shared."}}}},
+             QStringLiteral("The folder is being shared.")},
+            {QJsonObject{{"drop", true}, {"count", 2}}, QStringLiteral("Something went wrong..")},
+        };
+        for (const auto &failure : failures) {
+            QJsonObject rule = failure.fault;
+            rule.insert("path", folderPath);
+            rule.insert("method", "DELETE");
+            QVERIFY(fixture.fault(rule));
+            confirmDelete();
+            QTRY_VERIFY(lastDialog && lastDialog->title() == QStringLiteral("Sorry"));
+            QCOMPARE(lastDialog->message(), failure.message);
+            QCOMPARE(controller->digitalFolders().size(), 1);
+            QVERIFY(!notifier()->overlayVisible());
+            lastDialog->choosePositive();
+        }
+        QCOMPARE(fixture.call("GET", "events/galleries/" + folderId + "/").status, 200);
+
+        // Accepted: shown until the answer came, behind the overlay.
+        confirmDelete();
+        QCOMPARE(controller->digitalFolders().size(), 1);
+        QCOMPARE(notifier()->overlayStatus(), QStringLiteral("Deleting folder.."));
+        QTRY_VERIFY(controller->digitalFolders().isEmpty());
+        QVERIFY(!notifier()->overlayVisible());
+        QCOMPARE(fixture.call("GET", "events/galleries/" + folderId + "/").status, 404);
     }
 
     void aRefusedFolderShowsSorry()
