@@ -100,6 +100,7 @@ private Q_SLOTS:
     void init()
     {
         requests.clear();
+        ProjectController::setPagePause(20ms);
         QCOMPARE(stack(), QStringList{"/base"});
     }
 
@@ -448,6 +449,75 @@ private Q_SLOTS:
         QTRY_VERIFY(controller->digitalFolders().isEmpty());
         QVERIFY(!notifier()->overlayVisible());
         QCOMPARE(fixture.call("GET", "events/galleries/" + folderId + "/").status, 404);
+    }
+
+    // Created or deleted here while the list is still paging: every project of the service
+    // shows exactly once, in the service's order. Done between two pages and while a page is on
+    // its way (the stand-in then serves that page after the change).
+    void aProjectChangedWhilePagingShowsOnceAndSkipsNone_data()
+    {
+        QTest::addColumn<bool>("create");
+        QTest::addColumn<bool>("whilePageOnItsWay");
+        QTest::newRow("created between pages") << true << false;
+        QTest::newRow("deleted between pages") << false << false;
+        QTest::newRow("created while a page is on its way") << true << true;
+        QTest::newRow("deleted while a page is on its way") << false << true;
+    }
+
+    void aProjectChangedWhilePagingShowsOnceAndSkipsNone()
+    {
+        QFETCH(bool, create);
+        QFETCH(bool, whilePageOnItsWay);
+        // Longer than the test: every refreshProjects then asks for exactly one page.
+        ProjectController::setPagePause(std::chrono::hours(1));
+        const QJsonObject newest = fixture.createProject(QStringLiteral("Newest"));
+        ProjectController controller(ProjectRepository::to());
+        auto nextPage = [&] {
+            const int sent = requests.countStartingWith(QStringLiteral("Url:events/?"));
+            controller.refreshProjects();
+            QCOMPARE(requests.countStartingWith(QStringLiteral("Url:events/?")), sent + 1);
+        };
+        nextPage();
+        QTRY_VERIFY(!controller.isLoading());
+        QCOMPARE(controller.projects().size(), 9);
+        QCOMPARE(controller.projects().first().id, newest.value("id").toString());
+
+        auto change = [&] {
+            if (create) {
+                controller.addProject(Project::fromJson(fixture.createProject(QStringLiteral("Created meanwhile"))));
+            } else {
+                QCOMPARE(fixture.call("DELETE", "events/" + newest.value("id").toString() + "/").status, 200);
+                controller.refreshProjectInListOnDelete(Project::fromJson(newest));
+            }
+        };
+        if (whilePageOnItsWay) {
+            QVERIFY(fixture.fault({{"path", "/api/v5/events/?$"}, {"method", "GET"}, {"delay_ms", 1500}}));
+            nextPage();
+            change();
+        } else {
+            change();
+            nextPage();
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(!controller.isLoading(), 10000);
+        // The rest, until a page brings nothing.
+        for (qint64 before = -1; before != controller.paging().offset;) {
+            before = controller.paging().offset;
+            nextPage();
+            QTRY_VERIFY(!controller.isLoading());
+        }
+
+        QStringList shown;
+        for (const Project &project : controller.projects())
+            shown << project.id.value_or(QString());
+        QStringList onService;
+        const auto all = fixture.service
+                             .request("GET", fixture.api("events/", QUrlQuery{{"offset", "0"}, {"limit", "100"}}), {},
+                                      fixture.tokens.access.toUtf8())
+                             .json.object();
+        QVERIFY(all.value("count").toInt() < 100);
+        for (const QJsonValue &project : all.value("results").toArray())
+            onService << project["id"].toString();
+        QCOMPARE(shown, onService);
     }
 
     void aRefusedFolderShowsSorry()
