@@ -42,7 +42,7 @@ ManageGalleryController::ManageGalleryController(QVariant argument, QVariantMap 
                                                  UserNotifier *notifier, Timings timings,
                                                  QObject *parent)
     : QObject(parent)
-    , m_repository(repository)
+    , m_repository(repository->boundTo(this))
     , m_uploadService(uploadService)
     , m_notifier(notifier)
     , m_timings(timings)
