@@ -154,7 +154,7 @@ void benchRecording(int records, int rounds)
                                      prepared = clock.nsecsElapsed() / 1e9;
                              });
             clock.start();
-            runTask(service->uploadFiles(paths, QStringLiteral("g")));
+            runTask(service->uploadFiles(paths, QStringLiteral("g"), false));
             preparation.push_back(prepared);
             if (db.getAllPendingUploads(QStringLiteral("g")).size() != records)
                 print(QStringLiteral("warning: not every file was recorded"));
@@ -233,12 +233,11 @@ bool benchUploads(const QString &pictures, int files)
         db.initDatabase();
         Quiet quiet;
         auto upload = makeService(&client, &db, &quiet);
-        upload->setDownscaleBeforeUpload(downscale);
         upload->setWorkingFolder(dir.filePath(QStringLiteral("copies")));
         QElapsedTimer clock;
         clock.start();
         const double cpuBefore = cpuSeconds();
-        const bool ok = runTask(upload->uploadFiles(paths, gallery));
+        const bool ok = runTask(upload->uploadFiles(paths, gallery, downscale));
         const double seconds = clock.nsecsElapsed() / 1e9;
         const double clientCpu = cpuSeconds() - cpuBefore;
         qint64 stored = 0;

@@ -136,7 +136,7 @@ QCoro::Task<int> run(GalleryUploadService *service, DbController *db, Options op
     }
 
     if (!files.isEmpty()) {
-        const bool uploaded = co_await service->uploadFiles(files, options.gallery);
+        const bool uploaded = co_await service->uploadFiles(files, options.gallery, !options.original);
         ok = uploaded && ok;
         didSomething = true;
     }
@@ -242,7 +242,6 @@ int main(int argc, char *argv[])
     printLine(QStringLiteral("Upload queue: ") + db->databasePath());
 
     GalleryUploadService *service = GalleryUploadService::to();
-    service->setDownscaleBeforeUpload(!options.original);
     service->setFinishPause(std::chrono::milliseconds(0));
     QObject::connect(service, &GalleryUploadService::uploadProgressChanged, service,
                      &reportProgress);

@@ -2,6 +2,8 @@
 
 #include "app/kit/AppDialogs.h"
 #include "app/navigation/Navigator.h"
+#include "app/projects/ManageProjectController.h"
+#include "app/startup/FileOpenRequests.h"
 #include "core/Async.h"
 #include "core/Logging.h"
 #include "core/TextUtils.h"
@@ -40,7 +42,7 @@ ManageGalleryController::ManageGalleryController(QVariant argument, QVariantMap 
                                                  UserNotifier *notifier, Timings timings,
                                                  QObject *parent)
     : QObject(parent)
-    , m_repository(repository)
+    , m_repository(repository->boundTo(this))
     , m_uploadService(uploadService)
     , m_notifier(notifier)
     , m_timings(timings)
@@ -70,6 +72,11 @@ ManageGalleryController::ManageGalleryController(QVariant argument, QVariantMap 
         TextUtils::parseInt(m_parameters.value(QStringLiteral("type")).toString()));
 
     subscribeToUploadService();
+    // Files opened with the program from the desktop go to this gallery's upload area.
+    auto &registry = ServiceRegistry::instance();
+    if (m_hasGallery && registry.isRegistered<FileOpenRequests>())
+        connect(registry.find<FileOpenRequests>(), &FileOpenRequests::filesOpened, this,
+                &ManageGalleryController::onFilesDropped);
 }
 
 ManageGalleryController::~ManageGalleryController() = default;
@@ -137,6 +144,11 @@ void ManageGalleryController::subscribeToUploadService()
         updateUploadingTile();
         Q_EMIT activeUploadingGalleryChanged();
     });
+    // Every screen of the run's gallery hears that it ended, whichever screen opened last.
+    connect(service, &GalleryUploadService::runFinished, this, [this](const QString &runGallery) {
+        if (m_hasGallery && runGallery == galleryId())
+            fetchNewlyUploadedImages();
+    });
 }
 
 QList<DbPendingUploads>
@@ -188,16 +200,9 @@ void ManageGalleryController::initialise()
     Q_EMIT settingsChanged();
 
     const QString id = galleryId();
-    if (m_uploadService) {
-        m_uploadService->setDownscaleBeforeUpload(!m_gallery.uploadOriginal.value_or(false));
-        QPointer<ManageGalleryController> self(this);
-        m_uploadService->setOnUploadComplete([self] {
-            if (self)
-                self->fetchNewlyUploadedImages();
-        });
-        // Records whose files are gone are purged here, before anything is offered.
+    // Records whose files are missing stay listed; nothing is offered before the list is read.
+    if (m_uploadService)
         m_uploadService->loadPendingUploadsForGallery(id);
-    }
 
     fireAndForget(fetchUploadedImagesByBatch(), "loading gallery images");
     m_isLoading = true;
@@ -206,9 +211,16 @@ void ManageGalleryController::initialise()
     // Offering to resume a run that is sending this gallery's files right now makes no sense.
     const bool runningHere = m_uploadService && m_uploadService->isUploading()
                              && m_uploadService->isActiveGallery(id);
-    if (m_pendingUploads->count() > 0 && !runningHere) {
+    if (runningHere)
+        return;
+    const int missing = m_pendingUploads->missingCount();
+    const int waiting = m_pendingUploads->count() - missing - m_pendingUploads->failedCount();
+    if (waiting > 0) {
+        QString message = QStringLiteral("Continue uploading images?");
+        if (missing > 0)
+            message += QStringLiteral("\n\n") + missingFilesText(missing);
         QPointer<ManageGalleryController> self(this);
-        AppDialogs::show({.message = QStringLiteral("Continue uploading images?"),
+        AppDialogs::show({.message = message,
                           .title = QStringLiteral("You have pending uploads"),
                           .isDismissible = false,
                           .positiveButtonText = QStringLiteral("Resume Uploading"),
@@ -217,7 +229,21 @@ void ManageGalleryController::initialise()
                               if (self)
                                   self->resumeUploads();
                           }});
+    } else if (missing > 0 && m_notifier) {
+        m_notifier->showSnackbar(missingFilesText(missing), QStringLiteral("Pending Uploads"));
     }
+}
+
+QString ManageGalleryController::missingFilesText(int missing)
+{
+    if (missing == 1)
+        return QStringLiteral("1 queued file is missing (a disconnected drive or a moved folder?). "
+                              "It stays in the queue under Uploads, where you can remove it, and "
+                              "is sent once it can be found again.");
+    return QStringLiteral("%1 queued files are missing (a disconnected drive or a moved folder?). "
+                          "They stay in the queue under Uploads, where you can remove them, and "
+                          "are sent once they can be found again.")
+        .arg(missing);
 }
 
 // --- sections
@@ -480,42 +506,90 @@ void ManageGalleryController::toggleUploadImageQuality()
     fireAndForget(toggleSetting(Setting::UploadOriginal), "switching the upload quality");
 }
 
+QString ManageGalleryController::settingFailureText(Setting setting, bool value)
+{
+    switch (setting) {
+    case Setting::Published:
+        return value ? QStringLiteral("The gallery was not published")
+                     : QStringLiteral("The gallery was not unpublished");
+    case Setting::Watermark:
+        return value ? QStringLiteral("The watermark was not turned on")
+                     : QStringLiteral("The watermark was not turned off");
+    case Setting::UploadOriginal:
+        break;
+    }
+    return value ? QStringLiteral("Uploading original images was not turned on")
+                 : QStringLiteral("Uploading original images was not turned off");
+}
+
+void ManageGalleryController::setSettingsBusy(bool busy)
+{
+    if (m_settingsBusy == busy)
+        return;
+    m_settingsBusy = busy;
+    Q_EMIT settingsBusyChanged();
+}
+
 QCoro::Task<> ManageGalleryController::toggleSetting(Setting setting)
 {
-    if (!m_hasGallery)
+    // One change at a time: the switches wait for the service's answer.
+    if (!m_hasGallery || m_settingsBusy)
         co_return;
     const bool value = !settingValue(setting);
-    setSettingValue(setting, value); // the switch moves at once
+    setSettingsBusy(true);
     const QString id = galleryId();
-    UserNotifier *notifier = m_notifier;
+    ProjectRepository *repository = m_repository;
     QPointer<ManageGalleryController> self(this);
 
     ApiResponse<Gallery> response;
-    switch (setting) {
-    case Setting::Published:
-        response = co_await m_repository->updateGalleryStatus(id, value);
-        break;
-    case Setting::Watermark:
-        response = co_await m_repository->updateGalleryWatermarkStatus(id, value);
-        break;
-    case Setting::UploadOriginal:
-        response = co_await m_repository->updateUploadImageQualityStatus(id, value);
-        break;
+    QString noAnswer;
+    try {
+        switch (setting) {
+        case Setting::Published:
+            response = co_await repository->updateGalleryStatus(id, value);
+            break;
+        case Setting::Watermark:
+            response = co_await repository->updateGalleryWatermarkStatus(id, value);
+            break;
+        case Setting::UploadOriginal:
+            response = co_await repository->updateUploadImageQualityStatus(id, value);
+            break;
+        }
+    } catch (const TransportError &e) {
+        noAnswer = e.message();
     }
     if (!self)
         co_return;
+    setSettingsBusy(false);
 
-    if (response.success && response.data) {
+    if (noAnswer.isNull() && response.success && response.data) {
+        // The switch moves now, to what the service holds.
         const auto field = galleryField(setting);
         m_gallery.*field = (*response.data).*field;
         setSettingValue(setting, (m_gallery.*field).value_or(false));
-        if (setting == Setting::UploadOriginal && isActiveUploadingGallery())
-            m_uploadService->setDownscaleBeforeUpload(!m_uploadOriginal);
+        updateWorkspaceFolder();
+        if (setting == Setting::Published && m_notifier)
+            m_notifier->showSnackbar(m_isPublished ? QStringLiteral("Gallery published")
+                                                   : QStringLiteral("Gallery unpublished"),
+                                     {});
+        co_return;
     }
-    if (setting == Setting::Published && notifier)
-        notifier->showSnackbar(m_isPublished ? QStringLiteral("Gallery published")
-                                             : QStringLiteral("Gallery unpublished"),
-                               {});
+    // The switch stays where it was; a switch that the user flipped follows the value again.
+    Q_EMIT settingsChanged();
+    const QString why = !noAnswer.isNull()
+                            ? QStringLiteral("the service did not answer (%1)").arg(noAnswer)
+                            : response.messageOr(response.error ? response.error->message()
+                                                                : QStringLiteral("Unknown error"));
+    if (m_notifier)
+        m_notifier->showError(settingFailureText(setting, value) + QStringLiteral(": ") + why);
+}
+
+void ManageGalleryController::updateWorkspaceFolder()
+{
+    // The project workspace below this screen opens the gallery from its own copy of it.
+    auto &registry = ServiceRegistry::instance();
+    if (registry.isRegistered<ManageProjectController>())
+        registry.find<ManageProjectController>()->updateFolder(m_gallery);
 }
 
 // --- uploads
@@ -524,7 +598,10 @@ void ManageGalleryController::onFilesDropped(const QStringList &paths)
 {
     if (paths.isEmpty() || !m_hasGallery || !m_uploadService)
         return;
-    fireAndForget(m_uploadService->uploadFiles(paths, galleryId()), "uploading dropped files");
+    // The files keep this gallery's choice, whatever other screens are opened during the run.
+    const bool downscale = !m_gallery.uploadOriginal.value_or(false);
+    fireAndForget(m_uploadService->uploadFiles(paths, galleryId(), downscale),
+                  "uploading dropped files");
 }
 
 void ManageGalleryController::resumeUploads()
@@ -561,6 +638,18 @@ void ManageGalleryController::deleteSelectedPendingUploads()
 {
     if (m_uploadService)
         m_uploadService->deleteSelectedUploads();
+}
+
+void ManageGalleryController::removeUnavailablePendingUploads()
+{
+    if (!m_uploadService)
+        return;
+    QList<DbPendingUploads> unavailable;
+    for (const DbPendingUploads &record : m_pendingUploads->records()) {
+        if (record.fileMissing || record.isFailed())
+            unavailable.append(record);
+    }
+    m_uploadService->deleteUploads(unavailable);
 }
 
 } // namespace pivra

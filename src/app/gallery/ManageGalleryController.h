@@ -46,6 +46,8 @@ class ManageGalleryController : public QObject, public Registrable
     Q_PROPERTY(bool isPublished READ isPublished NOTIFY settingsChanged)
     Q_PROPERTY(bool enableWatermark READ enableWatermark NOTIFY settingsChanged)
     Q_PROPERTY(bool uploadOriginal READ uploadOriginal NOTIFY settingsChanged)
+    // A setting change is waiting for the service's answer; the switches wait with it.
+    Q_PROPERTY(bool settingsBusy READ settingsBusy NOTIFY settingsBusyChanged)
 
     Q_PROPERTY(QStringList selectedImageIds READ selectedImageIds NOTIFY selectedImageIdsChanged)
     Q_PROPERTY(pivra::GalleryImageListModel *uploadedImages READ uploadedImages CONSTANT)
@@ -107,6 +109,7 @@ public:
     bool isPublished() const { return m_isPublished; }
     bool enableWatermark() const { return m_enableWatermark; }
     bool uploadOriginal() const { return m_uploadOriginal; }
+    bool settingsBusy() const { return m_settingsBusy; }
 
     QStringList selectedImageIds() const { return m_selection.ids(); }
     GalleryImageListModel *uploadedImages() const { return m_uploadedImages; }
@@ -142,7 +145,8 @@ public:
     // Opens the full-screen viewer over one of this screen's image lists.
     Q_INVOKABLE void openImageViewer(pivra::GalleryImageListModel *images, int index);
 
-    // --- settings
+    // --- settings: a switch moves once the service took the change; a refused change (or no
+    // answer) leaves it where it was, with a notice that says why.
     Q_INVOKABLE void togglePublishStatus();
     Q_INVOKABLE void toggleWatermarkStatus();
     Q_INVOKABLE void toggleUploadImageQuality();
@@ -155,11 +159,14 @@ public:
     Q_INVOKABLE bool isActiveUploadingGallery() const;
     Q_INVOKABLE void togglePendingUploadSelection(qint64 recordId);
     Q_INVOKABLE void deleteSelectedPendingUploads();
+    // Removes the queued files that are missing on disk or that the service refused.
+    Q_INVOKABLE void removeUnavailablePendingUploads();
 
 Q_SIGNALS:
     void isLoadingChanged();
     void selectedNavIndexChanged();
     void settingsChanged();
+    void settingsBusyChanged();
     void selectedImageIdsChanged();
     void isPageLoadingChanged();
     void paginationAnimatingChanged();
@@ -180,6 +187,10 @@ private:
     QCoro::Task<> deleteImages(QStringList ids);
     QCoro::Task<> sendReorder(QString imageId, qint64 position);
     QCoro::Task<> toggleSetting(Setting setting);
+    static QString settingFailureText(Setting setting, bool value);
+    void setSettingsBusy(bool busy);
+    void updateWorkspaceFolder();
+    static QString missingFilesText(int missing);
 
     void subscribeToUploadService();
     QList<DbPendingUploads> ownRecords(const QList<DbPendingUploads> &records) const;
@@ -207,6 +218,7 @@ private:
     bool m_enableWatermark = false;
     bool m_uploadOriginal = true;
     bool m_isPublished = true;
+    bool m_settingsBusy = false;
 
     // The ticked images; both image lists read it.
     GalleryImageSelection m_selection;

@@ -2,6 +2,8 @@
 
 #include <QUrl>
 
+#include <algorithm>
+
 namespace pivra {
 
 PendingUploadListModel::PendingUploadListModel(QObject *parent)
@@ -30,6 +32,12 @@ QVariant PendingUploadListModel::data(const QModelIndex &index, int role) const
         return m_selected.contains(record.id);
     case UploadingRole:
         return isUploading(record);
+    case FilePathRole:
+        return record.filePathText();
+    case MissingRole:
+        return record.fileMissing;
+    case FailureRole:
+        return record.failure.value_or(QString());
     default:
         return {};
     }
@@ -37,9 +45,21 @@ QVariant PendingUploadListModel::data(const QModelIndex &index, int role) const
 
 QHash<int, QByteArray> PendingUploadListModel::roleNames() const
 {
-    return {{RecordIdRole, "recordId"},   {FileNameRole, "fileName"},
-            {FileUrlRole, "fileUrl"},
-            {SelectedRole, "selected"},   {UploadingRole, "uploading"}};
+    return {{RecordIdRole, "recordId"}, {FileNameRole, "fileName"},   {FileUrlRole, "fileUrl"},
+            {SelectedRole, "selected"}, {UploadingRole, "uploading"}, {FilePathRole, "filePath"},
+            {MissingRole, "missing"},   {FailureRole, "failure"}};
+}
+
+int PendingUploadListModel::missingCount() const
+{
+    return int(std::count_if(m_records.cbegin(), m_records.cend(),
+                             [](const DbPendingUploads &r) { return r.fileMissing; }));
+}
+
+int PendingUploadListModel::failedCount() const
+{
+    return int(std::count_if(m_records.cbegin(), m_records.cend(),
+                             [](const DbPendingUploads &r) { return r.isFailed(); }));
 }
 
 std::optional<DbPendingUploads> PendingUploadListModel::recordWithId(qint64 id) const
@@ -53,7 +73,6 @@ std::optional<DbPendingUploads> PendingUploadListModel::recordWithId(qint64 id) 
 
 void PendingUploadListModel::setRecords(const QList<DbPendingUploads> &records)
 {
-    const int before = int(m_records.size());
     QSet<qint64> kept;
     kept.reserve(records.size());
     for (const DbPendingUploads &record : records)
@@ -97,8 +116,8 @@ void PendingUploadListModel::setRecords(const QList<DbPendingUploads> &records)
             endInsertRows();
         }
     }
-    if (m_records.size() != before)
-        Q_EMIT countChanged();
+    // The missing and failed counts may change while the number of rows stays.
+    Q_EMIT countChanged();
 }
 
 void PendingUploadListModel::setSelected(const QList<DbPendingUploads> &selected)

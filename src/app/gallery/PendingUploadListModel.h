@@ -9,7 +9,8 @@
 namespace pivra {
 
 // The files of a gallery waiting in the upload queue, as the pending grid shows them: the local
-// file to preview, whether the user ticked it, and whether it is the file being sent right now.
+// file to preview, whether the user ticked it, whether it is the file being sent right now, and
+// whether it cannot be sent (missing on disk, or refused by the service, with the reason).
 // A new list from the upload service is applied as removals and an appended tail when it is
 // one (the usual case while a run moves on), so the previews on screen are not rebuilt.
 class PendingUploadListModel : public QAbstractListModel
@@ -18,6 +19,8 @@ class PendingUploadListModel : public QAbstractListModel
     QML_ELEMENT
     QML_UNCREATABLE("owned by the gallery screen's controller")
     Q_PROPERTY(int count READ count NOTIFY countChanged)
+    Q_PROPERTY(int missingCount READ missingCount NOTIFY countChanged)
+    Q_PROPERTY(int failedCount READ failedCount NOTIFY countChanged)
 
 public:
     enum Role
@@ -27,6 +30,9 @@ public:
         FileUrlRole,
         SelectedRole,
         UploadingRole,
+        FilePathRole,
+        MissingRole,
+        FailureRole, // the reason, empty unless the service refused the file
     };
 
     explicit PendingUploadListModel(QObject *parent = nullptr);
@@ -36,6 +42,8 @@ public:
     QHash<int, QByteArray> roleNames() const override;
 
     int count() const { return int(m_records.size()); }
+    int missingCount() const;
+    int failedCount() const;
     const QList<DbPendingUploads> &records() const { return m_records; }
     std::optional<DbPendingUploads> recordWithId(qint64 id) const;
 

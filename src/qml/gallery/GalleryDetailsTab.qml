@@ -61,9 +61,12 @@ Flickable {
             id: toggle
             Layout.alignment: Qt.AlignVCenter
             checked: row.checked
+            // Waits for the service's answer to the last change.
+            enabled: !(root.controller && root.controller.settingsBusy)
             Material.accent: AppTheme.primary
             Accessible.name: row.label
-            // The controller moves the value; the switch follows it again after a click.
+            // The controller moves the value once the service took it; until then (and after a
+            // refusal) the switch shows the value the gallery has.
             onToggled: {
                 row.toggled()
                 checked = Qt.binding(() => row.checked)

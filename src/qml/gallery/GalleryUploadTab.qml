@@ -15,8 +15,13 @@ Flickable {
 
     readonly property bool blocked: controller && controller.isUploading
                                     && !controller.activeUploadingGallery
+    // Pause while a run goes on; resume only when some queued file can be sent (not every
+    // one missing or refused).
     readonly property bool showsControls: controller && controller.activeUploadingGallery
-                                          && controller.pendingUploads.count > 0
+                                          && (controller.isUploading
+                                              || controller.pendingUploads.count
+                                                 > controller.pendingUploads.missingCount
+                                                   + controller.pendingUploads.failedCount)
 
     contentWidth: width
     contentHeight: Math.max(height, 560)

@@ -59,6 +59,52 @@ ColumnLayout {
         }
     }
 
+    // Files that cannot be sent now: missing on disk (kept until they are back) or refused by
+    // the service. Each tile says which; they can be removed in one go.
+    RowLayout {
+        objectName: "unavailableUploadsRow"
+        Layout.fillWidth: true
+        visible: root.pending && (root.pending.missingCount + root.pending.failedCount) > 0
+        spacing: 8
+        MaterialIcon {
+            Layout.alignment: Qt.AlignVCenter
+            name: "warning"
+            color: "#E65100"
+            size: 18
+        }
+        Label {
+            objectName: "unavailableUploadsText"
+            Layout.fillWidth: true
+            Layout.alignment: Qt.AlignVCenter
+            text: root.pending ? root.unavailableText(root.pending.missingCount, root.pending.failedCount) : ""
+            elide: Text.ElideRight
+            font.pixelSize: 12
+            color: AppTheme.textOnSurface
+            textFormat: Text.PlainText
+        }
+        Button {
+            objectName: "removeUnavailableButton"
+            Layout.alignment: Qt.AlignVCenter
+            text: "Remove them"
+            flat: true
+            implicitHeight: 32
+            topInset: 0
+            bottomInset: 0
+            Accessible.name: "Remove missing and failed files from the queue"
+            Accessible.onPressAction: clicked()
+            onClicked: root.controller.removeUnavailablePendingUploads()
+        }
+    }
+
+    function unavailableText(missing, failed) {
+        const parts = []
+        if (missing > 0)
+            parts.push(missing === 1 ? "1 file is missing" : missing + " files are missing")
+        if (failed > 0)
+            parts.push(failed === 1 ? "1 file was refused by the service" : failed + " files were refused by the service")
+        return parts.join(", ") + "."
+    }
+
     // Holds the card's remaining height while the queue is empty.
     Item {
         Layout.fillWidth: true
@@ -93,6 +139,11 @@ ColumnLayout {
             required property url fileUrl
             required property bool selected
             required property bool uploading
+            required property string filePath
+            required property bool missing
+            required property string failure
+            readonly property string problem: missing ? "Missing: " + filePath
+                                             : failure.length > 0 ? "Failed: " + failure : ""
             width: grid.cellWidth
             height: grid.cellHeight
 
@@ -110,6 +161,7 @@ ColumnLayout {
                 Accessible.name: cell.fileName
                 Accessible.checkable: true
                 Accessible.checked: cell.selected
+                Accessible.description: cell.problem
                 Accessible.onToggleAction: root.controller.togglePendingUploadSelection(cell.recordId)
 
                 Image {
@@ -129,10 +181,32 @@ ColumnLayout {
                     color: "#9E9E9E"
                     size: 40
                 }
+                // Missing or refused: a band that says so; the path or the reason on hover.
+                Rectangle {
+                    objectName: "pendingProblemBand"
+                    visible: cell.problem.length > 0
+                    anchors.left: parent.left
+                    anchors.right: parent.right
+                    anchors.bottom: parent.bottom
+                    height: 24
+                    color: cell.missing ? Qt.rgba(0.90, 0.32, 0, 0.9) : Qt.rgba(0.69, 0, 0.13, 0.9)
+                    Label {
+                        anchors.centerIn: parent
+                        text: cell.missing ? "Missing" : "Failed"
+                        color: AppTheme.white
+                        font.pixelSize: 11
+                        font.weight: Font.DemiBold
+                        textFormat: Text.PlainText
+                    }
+                }
                 MouseArea {
                     anchors.fill: parent
+                    hoverEnabled: true
                     cursorShape: Qt.PointingHandCursor
                     onClicked: root.controller.togglePendingUploadSelection(cell.recordId)
+                    ToolTip.visible: containsMouse && cell.problem.length > 0
+                    ToolTip.text: cell.problem
+                    ToolTip.delay: 300
                 }
                 CheckBox {
                     objectName: "pendingCheckBox"

@@ -37,13 +37,23 @@ const QStringList &migrationSteps(int version)
                            " title TEXT,"
                            " uuid TEXT)"),
         },
+        // 2: the down-scale choice of each file, and why the service refused a file. Records of
+        // version 1 keep NULL in both: sent as they are on disk, not failed.
+        {
+            QStringLiteral("ALTER TABLE pending_uploads ADD COLUMN downscale INTEGER"),
+            QStringLiteral("ALTER TABLE pending_uploads ADD COLUMN failure TEXT"),
+        },
     };
     return steps.at(version - 1);
 }
 
 QString errorText(const QSqlError &error)
 {
-    const QString text = error.text().trimmed();
+    // SQLite's own words ("database disk image is malformed") say it best; Qt's addition
+    // ("Unable to fetch row") only when there are none.
+    QString text = error.databaseText().trimmed();
+    if (text.isEmpty())
+        text = error.driverText().trimmed();
     return text.isEmpty() ? QStringLiteral("unknown database error") : text;
 }
 
@@ -54,6 +64,21 @@ std::optional<QString> optionalText(const QSqlQuery &q, int column)
     return q.value(column).toString();
 }
 
+std::optional<bool> optionalFlag(const QSqlQuery &q, int column)
+{
+    if (q.isNull(column))
+        return std::nullopt;
+    return q.value(column).toInt() != 0;
+}
+
+QVariant orNull(const std::optional<QString> &text)
+{
+    return text ? QVariant(*text) : QVariant();
+}
+
+const QString recordColumns = QStringLiteral(
+    "id, fileName, filePath, galleryId, isUploaded, typeId, downscale, failure");
+
 } // namespace
 
 struct DbController::Statements
@@ -61,16 +86,26 @@ struct DbController::Statements
     explicit Statements(const QSqlDatabase &db)
         : insert(db)
         , markUploaded(db)
+        , markFailed(db)
         , remove(db)
         , selectPending(db)
         , selectAll(db)
+        , selectOnePending(db)
     {}
+
+    QList<QSqlQuery *> all()
+    {
+        return {&insert,        &markUploaded, &markFailed,      &remove,
+                &selectPending, &selectAll,    &selectOnePending};
+    }
 
     QSqlQuery insert;
     QSqlQuery markUploaded;
+    QSqlQuery markFailed;
     QSqlQuery remove;
     QSqlQuery selectPending;
     QSqlQuery selectAll;
+    QSqlQuery selectOnePending;
 };
 
 DbController::DbController(QString folder, QObject *parent)
@@ -166,24 +201,25 @@ QString DbController::openConnection()
 
     m_statements = std::make_unique<Statements>(db);
     Statements &s = *m_statements;
+    const QString select = QStringLiteral("SELECT ") + recordColumns +
+                           QStringLiteral(" FROM pending_uploads WHERE ");
     const bool prepared =
-        s.insert.prepare(QStringLiteral(
-            "INSERT INTO pending_uploads (fileName, filePath, galleryId, isUploaded, typeId)"
-            " VALUES (?, ?, ?, ?, ?)")) &&
+        s.insert.prepare(QStringLiteral("INSERT INTO pending_uploads (fileName, filePath, "
+                                        "galleryId, isUploaded, typeId, downscale, failure)"
+                                        " VALUES (?, ?, ?, ?, ?, ?, ?)")) &&
         s.markUploaded.prepare(
             QStringLiteral("UPDATE pending_uploads SET isUploaded = 1 WHERE id = ?")) &&
+        s.markFailed.prepare(QStringLiteral(
+            "UPDATE pending_uploads SET failure = ? WHERE id = ? AND isUploaded = 0")) &&
         s.remove.prepare(QStringLiteral("DELETE FROM pending_uploads WHERE id = ?")) &&
-        s.selectPending.prepare(
-            QStringLiteral("SELECT id, fileName, filePath, galleryId, isUploaded, typeId"
-                           " FROM pending_uploads WHERE galleryId = ? AND isUploaded = 0"
-                           " ORDER BY id")) &&
-        s.selectAll.prepare(
-            QStringLiteral("SELECT id, fileName, filePath, galleryId, isUploaded, typeId"
-                           " FROM pending_uploads WHERE galleryId = ? ORDER BY id"));
+        s.selectPending.prepare(select +
+                                QStringLiteral("galleryId = ? AND isUploaded = 0 ORDER BY id")) &&
+        s.selectAll.prepare(select + QStringLiteral("galleryId = ? ORDER BY id")) &&
+        s.selectOnePending.prepare(select + QStringLiteral("id = ? AND isUploaded = 0"));
     if (!prepared)
-        return QStringLiteral("cannot prepare the queue statements: %1")
-            .arg(errorText(db.lastError()));
-    for (QSqlQuery *q : {&s.insert, &s.markUploaded, &s.remove, &s.selectPending, &s.selectAll})
+        return QStringLiteral("cannot prepare the queue statements of %1: %2")
+            .arg(databasePath(), errorText(db.lastError()));
+    for (QSqlQuery *q : s.all())
         q->setForwardOnly(true);
 
     return {};
@@ -194,7 +230,8 @@ QString DbController::migrate(QSqlDatabase &db)
     for (int version = m_foundVersion + 1; version <= schemaVersion; ++version) {
         QSqlQuery q(db);
         if (!q.exec(QStringLiteral("BEGIN IMMEDIATE")))
-            return QStringLiteral("cannot start migration %1: %2")
+            return QStringLiteral("cannot update %1 to queue format %2: %3")
+                .arg(databasePath())
                 .arg(version)
                 .arg(errorText(q.lastError()));
         // Another process may have migrated the file while this one waited for the lock.
@@ -213,23 +250,17 @@ QString DbController::migrate(QSqlDatabase &db)
         } else if (current < version) {
             for (const QString &statement : migrationSteps(version)) {
                 if (!q.exec(statement)) {
-                    failure = QStringLiteral("migration %1 failed: %2")
-                                  .arg(version)
-                                  .arg(errorText(q.lastError()));
+                    failure = migrationFailure(version, q.lastError());
                     break;
                 }
             }
             // PRAGMA takes no bound values; the version is this program's own constant.
             if (failure.isEmpty() &&
                 !q.exec(QStringLiteral("PRAGMA user_version = %1").arg(version)))
-                failure = QStringLiteral("migration %1 failed: %2")
-                              .arg(version)
-                              .arg(errorText(q.lastError()));
+                failure = migrationFailure(version, q.lastError());
         }
         if (failure.isEmpty() && !q.exec(QStringLiteral("COMMIT")))
-            failure = QStringLiteral("migration %1 failed: %2")
-                          .arg(version)
-                          .arg(errorText(q.lastError()));
+            failure = migrationFailure(version, q.lastError());
         if (!failure.isEmpty()) {
             q.exec(QStringLiteral("ROLLBACK"));
             return failure;
@@ -237,6 +268,14 @@ QString DbController::migrate(QSqlDatabase &db)
         qCDebug(lcDb) << "upload queue migrated to version" << version;
     }
     return {};
+}
+
+QString DbController::migrationFailure(int version, const QSqlError &error) const
+{
+    return QStringLiteral("cannot update %1 to queue format %2: %3")
+        .arg(databasePath())
+        .arg(version)
+        .arg(errorText(error));
 }
 
 void DbController::closeDb()
@@ -256,35 +295,40 @@ void DbController::requireOpen() const
 {
     if (!m_open) {
         throw DbError(m_openError.isEmpty()
-                          ? QStringLiteral("The upload queue database is not open.")
-                          : QStringLiteral("The upload queue database is unavailable: ") +
-                                m_openError);
+                          ? QStringLiteral("The upload queue %1 is not open.").arg(databasePath())
+                          : QStringLiteral("The upload queue is unavailable: ") + m_openError);
     }
+}
+
+DbError DbController::failure(const QString &what, QSqlQuery &query) const
+{
+    const QString why = errorText(query.lastError());
+    query.finish();
+    return DbError(QStringLiteral("Cannot %1 in the upload queue %2: %3").arg(what, databasePath(), why));
 }
 
 // Every write is a single statement, which SQLite runs as a transaction of its own: all of it
 // is committed, or nothing.
-void DbController::write(const char *what, QSqlQuery &query)
+void DbController::write(const QString &what, QSqlQuery &query)
 {
-    const bool done = query.exec();
-    const QString why = done ? QString() : errorText(query.lastError());
-    if (!done) {
-        query.finish();
-        throw DbError(
-            QStringLiteral("Cannot %1 (upload queue): %2").arg(QString::fromLatin1(what), why));
-    }
+    if (!query.exec())
+        throw failure(what, query);
+    query.finish();
 }
 
 void DbController::insertPendingUpload(DbPendingUploads &record)
 {
     requireOpen();
     QSqlQuery &q = m_statements->insert;
-    q.bindValue(0, record.fileName ? QVariant(*record.fileName) : QVariant());
-    q.bindValue(1, record.filePath ? QVariant(*record.filePath) : QVariant());
+    q.bindValue(0, orNull(record.fileName));
+    q.bindValue(1, orNull(record.filePath));
     q.bindValue(2, record.galleryId);
     q.bindValue(3, record.isUploaded ? 1 : 0);
-    q.bindValue(4, record.typeId ? QVariant(*record.typeId) : QVariant());
-    write("record a pending upload", q);
+    q.bindValue(4, orNull(record.typeId));
+    q.bindValue(5, record.downscale ? QVariant(*record.downscale ? 1 : 0) : QVariant());
+    q.bindValue(6, orNull(record.failure));
+    if (!q.exec())
+        throw failure(QStringLiteral("record a pending upload"), q);
     record.id = q.lastInsertId().toLongLong();
     q.finish();
 }
@@ -294,8 +338,16 @@ void DbController::updateAsUploaded(qint64 id)
     requireOpen();
     QSqlQuery &q = m_statements->markUploaded;
     q.bindValue(0, id);
-    write("mark an upload as done", q);
-    q.finish();
+    write(QStringLiteral("mark an upload as done"), q);
+}
+
+void DbController::markAsFailed(qint64 id, const QString &reason)
+{
+    requireOpen();
+    QSqlQuery &q = m_statements->markFailed;
+    q.bindValue(0, reason);
+    q.bindValue(1, id);
+    write(QStringLiteral("mark an upload as failed"), q);
 }
 
 bool DbController::deletePendingUpload(qint64 id)
@@ -303,31 +355,41 @@ bool DbController::deletePendingUpload(qint64 id)
     requireOpen();
     QSqlQuery &q = m_statements->remove;
     q.bindValue(0, id);
-    write("remove a pending upload", q);
-    q.finish();
+    write(QStringLiteral("remove a pending upload"), q);
     return true;
 }
 
 QList<DbPendingUploads> DbController::getAllPendingUploads(const QString &galleryId)
 {
-    return select(galleryId, true);
+    requireOpen();
+    QSqlQuery &q = m_statements->selectPending;
+    q.bindValue(0, galleryId);
+    return select(q);
 }
 
 QList<DbPendingUploads> DbController::getAllUploads(const QString &galleryId)
 {
-    return select(galleryId, false);
+    requireOpen();
+    QSqlQuery &q = m_statements->selectAll;
+    q.bindValue(0, galleryId);
+    return select(q);
 }
 
-QList<DbPendingUploads> DbController::select(const QString &galleryId, bool pendingOnly)
+std::optional<DbPendingUploads> DbController::getPendingUpload(qint64 id)
 {
     requireOpen();
-    QSqlQuery &q = pendingOnly ? m_statements->selectPending : m_statements->selectAll;
-    q.bindValue(0, galleryId);
-    if (!q.exec()) {
-        const QString why = errorText(q.lastError());
-        q.finish();
-        throw DbError(QStringLiteral("Cannot read the upload queue: %1").arg(why));
-    }
+    QSqlQuery &q = m_statements->selectOnePending;
+    q.bindValue(0, id);
+    const QList<DbPendingUploads> records = select(q);
+    if (records.isEmpty())
+        return std::nullopt;
+    return records.first();
+}
+
+QList<DbPendingUploads> DbController::select(QSqlQuery &q)
+{
+    if (!q.exec())
+        throw failure(QStringLiteral("read records"), q);
     QList<DbPendingUploads> records;
     while (q.next()) {
         DbPendingUploads r;
@@ -337,8 +399,13 @@ QList<DbPendingUploads> DbController::select(const QString &galleryId, bool pend
         r.galleryId = q.value(3).toString(); // a record without one reads as empty text
         r.isUploaded = q.value(4).toInt() != 0;
         r.typeId = optionalText(q, 5);
+        r.downscale = optionalFlag(q, 6);
+        r.failure = optionalText(q, 7);
         records.append(std::move(r));
     }
+    // A read that stops part-way (a damaged page) is a failure, not a shorter list.
+    if (q.lastError().isValid())
+        throw failure(QStringLiteral("read records"), q);
     q.finish();
     return records;
 }

@@ -7,10 +7,12 @@
 #include <QList>
 #include <QObject>
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QString>
 
 #include <memory>
+#include <optional>
 
 namespace pivra {
 
@@ -31,13 +33,15 @@ public:
 // stays unavailable and openError() says why.
 //
 // Only used from the thread that created it (the UI thread). Writes and reads fail with
-// DbError while the database is not open.
+// DbError (whose text names the database file) while the database is not open, and when a
+// statement fails (disk full, read-only or locked file, damaged file); the file is never
+// replaced or emptied because of a failure.
 class DbController : public QObject, public Registrable
 {
     Q_OBJECT
 public:
     // The schema version this program writes.
-    static constexpr int schemaVersion = 1;
+    static constexpr int schemaVersion = 2;
     static constexpr const char *fileName = "upload_queue.sqlite";
 
     // `folder` empty: <documents>/PivraStudio.
@@ -68,12 +72,16 @@ public:
     void insertPendingUpload(DbPendingUploads &record);
     // Marks the record as uploaded; nothing happens when no record has this id.
     void updateAsUploaded(qint64 id);
+    // Keeps the record, marked as a file the service cannot take, with the reason.
+    void markAsFailed(qint64 id, const QString &reason);
     // Deletes the record with this id, if any. Always true.
     bool deletePendingUpload(qint64 id);
     // The gallery's records that are not uploaded yet (exact match of the id), oldest first.
     QList<DbPendingUploads> getAllPendingUploads(const QString &galleryId);
     // Every record of the gallery, uploaded or not, oldest first.
     QList<DbPendingUploads> getAllUploads(const QString &galleryId);
+    // The record with this id while it is still waiting to be uploaded.
+    std::optional<DbPendingUploads> getPendingUpload(qint64 id);
 
 private:
     struct Statements;
@@ -82,8 +90,11 @@ private:
     // Both answer empty text on success, otherwise the reason.
     QString openConnection();
     QString migrate(QSqlDatabase &db);
-    QList<DbPendingUploads> select(const QString &galleryId, bool pendingOnly);
-    void write(const char *what, QSqlQuery &query);
+    QString migrationFailure(int version, const QSqlError &error) const;
+    QList<DbPendingUploads> select(QSqlQuery &query);
+    // The failure of a statement, naming the database file; finishes the statement.
+    DbError failure(const QString &what, QSqlQuery &query) const;
+    void write(const QString &what, QSqlQuery &query);
 
     QString m_folder;
     QString m_connectionName;

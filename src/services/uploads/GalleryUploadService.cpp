@@ -10,14 +10,20 @@
 #include "services/uploads/DbController.h"
 #include "services/uploads/ImageConverter.h"
 
+#include <QCoro/QCoroFuture>
 #include <QCoro/QCoroSignal>
 #include <QFile>
 #include <QFileInfo>
+#include <QtConcurrent/QtConcurrentRun>
 
 namespace pivra {
 namespace {
 
-constexpr const char *galleryImageExists = "GALLERY_IMAGE_EXISTS";
+constexpr QLatin1StringView galleryImageExists("GALLERY_IMAGE_EXISTS");
+constexpr QLatin1StringView invalidImage("INVALID_IMAGE");
+constexpr QLatin1StringView uploadAlreadyVerified("UPLOAD_ALREADY_VERIFIED");
+// The storage's code for bytes that are not a JPEG picture.
+constexpr QLatin1StringView storageInvalidImage("InvalidImage");
 // Recording yields to the event loop after this many files, so a long drop never freezes the
 // window while it is written down.
 constexpr int recordsPerSlice = 64;
@@ -27,24 +33,46 @@ bool isExistingFile(const std::optional<QString> &path)
     return path && !path->isEmpty() && QFileInfo(*path).isFile();
 }
 
+// The text with a full stop at its end, so a second sentence can follow it.
+QString sentence(const QString &text)
+{
+    const QString trimmed = text.trimmed();
+    if (trimmed.isEmpty())
+        return QStringLiteral("Unknown error.");
+    const QChar last = trimmed.back();
+    return last == u'.' || last == u'!' || last == u'?' ? trimmed : trimmed + u'.';
+}
+
+QString namesList(const QStringList &names)
+{
+    return names.size() <= 5
+               ? names.join(QStringLiteral(", "))
+               : names.mid(0, 5).join(QStringLiteral(", ")) + QStringLiteral(" and others...");
+}
+
+template<class T>
+QString messageOf(const ApiResponse<T> &answer)
+{
+    if (answer.error && !answer.error->message().isEmpty())
+        return answer.error->message();
+    return answer.messageOr(QStringLiteral("Unknown error"));
+}
+
 // Deletes a down-scaled copy when the step that sent it ends, whether it succeeded, was refused
 // or threw.
 class CopyCleanup
 {
 public:
-    explicit CopyCleanup(std::optional<QString> path)
-        : m_path(std::move(path))
-    {}
+    CopyCleanup() = default;
     ~CopyCleanup()
     {
-        if (m_path && !QFile::remove(*m_path) && QFileInfo::exists(*m_path))
-            qCWarning(lcUpload).noquote() << "cannot delete the upload copy" << *m_path;
+        if (path && !QFile::remove(*path) && QFileInfo::exists(*path))
+            qCWarning(lcUpload).noquote() << "cannot delete the upload copy" << *path;
     }
     CopyCleanup(const CopyCleanup &) = delete;
     CopyCleanup &operator=(const CopyCleanup &) = delete;
 
-private:
-    std::optional<QString> m_path;
+    std::optional<QString> path;
 };
 
 } // namespace
@@ -102,6 +130,7 @@ GalleryUploadService *GalleryUploadService::to()
 void GalleryUploadService::onInit()
 {
     GalleryUploadServiceTracker::instance()->setService(this);
+    removeLeftoverCopies();
 }
 
 void GalleryUploadService::onClose()
@@ -110,6 +139,18 @@ void GalleryUploadService::onClose()
     auto *tracker = GalleryUploadServiceTracker::instance();
     if (tracker->service() == this)
         tracker->setService(nullptr);
+}
+
+QString GalleryUploadService::workingFolder() const
+{
+    return m_workingFolder.isEmpty() ? ImageConverter::defaultWorkingFolder() : m_workingFolder;
+}
+
+QFuture<int> GalleryUploadService::removeLeftoverCopies()
+{
+    // The folder can be large or on a slow disk: the window never waits for it.
+    m_leftoverCleanup = QtConcurrent::run(&ImageConverter::removeLeftovers, workingFolder());
+    return m_leftoverCleanup;
 }
 
 // --- state
@@ -145,14 +186,6 @@ void GalleryUploadService::setCurrentGalleryId(const QString &galleryId)
     Q_EMIT currentGalleryIdChanged(galleryId);
 }
 
-void GalleryUploadService::setDownscaleBeforeUpload(bool downscale)
-{
-    if (m_downscaleBeforeUpload == downscale)
-        return;
-    m_downscaleBeforeUpload = downscale;
-    Q_EMIT downscaleBeforeUploadChanged(downscale);
-}
-
 void GalleryUploadService::setUploadProgress(UploadProgress progress)
 {
     m_uploadProgress = progress;
@@ -161,10 +194,22 @@ void GalleryUploadService::setUploadProgress(UploadProgress progress)
 
 void GalleryUploadService::removePending(qint64 id)
 {
-    const auto removed =
-        m_pendingUploads.removeIf([id](const DbPendingUploads &r) { return r.id == id; });
-    if (removed > 0)
+    const auto sameId = [id](const DbPendingUploads &r) { return r.id == id; };
+    if (m_selectedUploads.removeIf(sameId) > 0)
+        Q_EMIT selectedUploadsChanged(m_selectedUploads);
+    if (m_pendingUploads.removeIf(sameId) > 0)
         Q_EMIT pendingUploadsChanged(m_pendingUploads);
+}
+
+void GalleryUploadService::updatePending(const DbPendingUploads &record)
+{
+    for (DbPendingUploads &shown : m_pendingUploads) {
+        if (shown.id == record.id) {
+            shown = record;
+            Q_EMIT pendingUploadsChanged(m_pendingUploads);
+            return;
+        }
+    }
 }
 
 void GalleryUploadService::showGlobalProgressOverlay()
@@ -186,25 +231,29 @@ void GalleryUploadService::removeGlobalOverlay()
 
 // --- queue operations
 
-void GalleryUploadService::loadPendingUploadsForGallery(const QString &galleryId)
+bool GalleryUploadService::loadPendingUploadsForGallery(const QString &galleryId)
 {
     m_pendingUploads.clear();
     m_selectedUploads.clear();
     Q_EMIT selectedUploadsChanged(m_selectedUploads);
-    if (!ensureDatabase()) {
-        Q_EMIT pendingUploadsChanged(m_pendingUploads);
-        return;
-    }
-    const QList<DbPendingUploads> records = m_database->getAllPendingUploads(galleryId);
-    for (const DbPendingUploads &record : records) {
-        if (!record.filePath)
-            continue;
-        if (isExistingFile(record.filePath))
-            m_pendingUploads.append(record);
-        else
-            m_database->deletePendingUpload(record.id);
+    bool read = false;
+    if (ensureDatabase()) {
+        try {
+            const QList<DbPendingUploads> records = m_database->getAllPendingUploads(galleryId);
+            for (DbPendingUploads record : records) {
+                if (!record.filePath)
+                    continue;
+                // A card that is not plugged in, a share that is not mounted: the record stays.
+                record.fileMissing = !isExistingFile(record.filePath);
+                m_pendingUploads.append(record);
+            }
+            read = true;
+        } catch (const DbError &e) {
+            reportDatabaseFailure(e.message());
+        }
     }
     Q_EMIT pendingUploadsChanged(m_pendingUploads);
+    return read;
 }
 
 void GalleryUploadService::toggleSelection(const DbPendingUploads &record)
@@ -220,17 +269,34 @@ void GalleryUploadService::toggleSelection(const DbPendingUploads &record)
 
 void GalleryUploadService::deleteSelectedUploads()
 {
-    if (m_selectedUploads.isEmpty())
+    deleteUploads(m_selectedUploads);
+}
+
+void GalleryUploadService::deleteUploads(QList<DbPendingUploads> records)
+{
+    if (records.isEmpty())
         return;
-    const QList<DbPendingUploads> selected = m_selectedUploads;
-    for (const DbPendingUploads &record : selected) {
-        m_database->deletePendingUpload(record.id);
-        m_pendingUploads.removeIf([&](const DbPendingUploads &r) { return r.id == record.id; });
-        m_selectedUploads.removeIf([&](const DbPendingUploads &r) { return r.id == record.id; });
+    int removed = 0;
+    QString failure;
+    for (const DbPendingUploads &record : records) {
+        try {
+            m_database->deletePendingUpload(record.id);
+        } catch (const DbError &e) {
+            failure = e.message();
+            break;
+        }
+        ++removed;
+        const auto sameId = [&](const DbPendingUploads &r) { return r.id == record.id; };
+        m_pendingUploads.removeIf(sameId);
+        m_selectedUploads.removeIf(sameId);
     }
     Q_EMIT pendingUploadsChanged(m_pendingUploads);
     Q_EMIT selectedUploadsChanged(m_selectedUploads);
-    notify(QStringLiteral("Removed %1 items from upload queue").arg(selected.size()),
+    if (!failure.isEmpty()) {
+        reportDatabaseFailure(failure);
+        return;
+    }
+    notify(QStringLiteral("Removed %1 items from upload queue").arg(removed),
            QStringLiteral("Deleted"));
 }
 
@@ -244,12 +310,10 @@ void GalleryUploadService::cancelUpload()
 QString GalleryUploadService::skippedFilesMessage(const QStringList &names)
 {
     const qsizetype n = names.size();
-    const QString list =
-        n <= 5 ? names.join(QStringLiteral(", "))
-               : names.mid(0, 5).join(QStringLiteral(", ")) + QStringLiteral(" and others...");
     if (n == 1)
-        return QStringLiteral("The file is not a supported image type: ") + list;
-    return QStringLiteral("These %1 files are not supported image types: ").arg(n) + list;
+        return QStringLiteral("The file is not a supported image type: ") + namesList(names);
+    return QStringLiteral("These %1 files are not supported image types: ").arg(n) +
+           namesList(names);
 }
 
 void GalleryUploadService::handleSkippedFiles(const QStringList &names)
@@ -257,6 +321,22 @@ void GalleryUploadService::handleSkippedFiles(const QStringList &names)
     if (names.isEmpty())
         return;
     notify(skippedFilesMessage(names), QStringLiteral("Some files were skipped"));
+}
+
+void GalleryUploadService::reportMissingFiles(const QStringList &names)
+{
+    if (names.isEmpty())
+        return;
+    const QString message =
+        names.size() == 1
+            ? QStringLiteral("The file %1 was not found; it stays in the queue and is sent once "
+                             "it can be found again.")
+                  .arg(names.first())
+            : QStringLiteral("%1 files were not found (%2); they stay in the queue and are sent "
+                             "once they can be found again.")
+                  .arg(names.size())
+                  .arg(namesList(names));
+    notify(message, QStringLiteral("Files Not Found"));
 }
 
 // --- runs
@@ -271,6 +351,13 @@ bool GalleryUploadService::ensureDatabase()
                why,
            QStringLiteral("Upload Queue Unavailable"));
     return false;
+}
+
+void GalleryUploadService::reportDatabaseFailure(const QString &text)
+{
+    qCWarning(lcUpload).noquote() << "upload queue failure:" << text;
+    notify(sentence(text) + QStringLiteral(" What was already recorded is kept."),
+           QStringLiteral("Upload Queue Error"));
 }
 
 QCoro::Task<bool> GalleryUploadService::waitForRunSlot(QString galleryId)
@@ -306,20 +393,15 @@ void GalleryUploadService::endRun(const QString &galleryId, bool result)
     setIsUploading(false);
     removeGlobalOverlay();
     m_runActive = false;
-    if (m_onUploadComplete) {
-        try {
-            m_onUploadComplete();
-        } catch (...) {
-            ErrorScope::report(std::current_exception(), "onUploadComplete");
-        }
-    }
     Q_EMIT runFinished(galleryId, result);
 }
 
 void GalleryUploadService::reportRunFailure(const QString &text)
 {
     qCWarning(lcUpload).noquote() << "upload run failed:" << text;
-    notify(QStringLiteral("Upload process failed: ") + text, QStringLiteral("Error"));
+    notify(QStringLiteral("Upload process failed: ") + sentence(text) +
+               QStringLiteral(" The files not uploaded yet stay in the queue and will be retried."),
+           QStringLiteral("Error"));
 }
 
 void GalleryUploadService::finishProgress(const LoopResult &result)
@@ -328,7 +410,8 @@ void GalleryUploadService::finishProgress(const LoopResult &result)
                                      QStringLiteral("Finished")));
 }
 
-QCoro::Task<bool> GalleryUploadService::uploadFiles(QStringList paths, QString galleryId)
+QCoro::Task<bool> GalleryUploadService::uploadFiles(QStringList paths, QString galleryId,
+                                                    bool downscale)
 {
     const bool mayStart = co_await waitForRunSlot(galleryId);
     if (!mayStart)
@@ -340,7 +423,7 @@ QCoro::Task<bool> GalleryUploadService::uploadFiles(QStringList paths, QString g
     bool overall = false;
     QString failure;
     try {
-        overall = co_await runNewFiles(paths, galleryId);
+        overall = co_await runNewFiles(paths, galleryId, downscale);
     } catch (const Error &e) {
         failure = e.message();
     } catch (const std::exception &e) {
@@ -356,7 +439,8 @@ QCoro::Task<bool> GalleryUploadService::uploadFiles(QStringList paths, QString g
     co_return overall;
 }
 
-QCoro::Task<bool> GalleryUploadService::runNewFiles(QStringList paths, QString galleryId)
+QCoro::Task<bool> GalleryUploadService::runNewFiles(QStringList paths, QString galleryId,
+                                                    bool downscale)
 {
     const int pathCount = int(paths.size());
     QStringList skipped;
@@ -383,13 +467,15 @@ QCoro::Task<bool> GalleryUploadService::runNewFiles(QStringList paths, QString g
         record.filePath = path;
         record.galleryId = galleryId;
         record.isUploaded = false;
+        record.downscale = downscale;
         m_database->insertPendingUpload(record);
         accepted.append(record);
     }
     m_pendingUploads.append(accepted);
     Q_EMIT pendingUploadsChanged(m_pendingUploads);
 
-    const LoopResult result = co_await uploadQueue(accepted, galleryId, true);
+    const LoopResult result = co_await uploadQueue(accepted, galleryId);
+    reportMissingFiles(result.missing);
     if (!m_isCancelled) {
         finishProgress(result);
         co_await delay(m_finishPause);
@@ -410,15 +496,27 @@ QCoro::Task<bool> GalleryUploadService::resumeUploads(QString galleryId)
         co_return false;
 
     setCurrentGalleryId(galleryId);
-    try {
-        loadPendingUploadsForGallery(galleryId);
-    } catch (const Error &e) {
-        reportRunFailure(e.message());
+    if (!loadPendingUploadsForGallery(galleryId))
         co_return false;
+    // Failed files wait for the user; missing ones for their disk.
+    QList<DbPendingUploads> queue;
+    qsizetype missing = 0;
+    for (const DbPendingUploads &record : std::as_const(m_pendingUploads)) {
+        if (record.fileMissing)
+            ++missing;
+        else if (!record.isFailed())
+            queue.append(record);
     }
-    if (m_pendingUploads.isEmpty()) {
-        notify(QStringLiteral("There are no pending uploads to resume"),
-               QStringLiteral("No Pending Uploads"));
+    if (queue.isEmpty()) {
+        QString message = QStringLiteral("There are no pending uploads to resume");
+        if (missing == 1)
+            message += QStringLiteral(": 1 queued file is missing and is sent once it can be "
+                                      "found again");
+        else if (missing > 1)
+            message += QStringLiteral(": %1 queued files are missing and are sent once they can "
+                                      "be found again")
+                           .arg(missing);
+        notify(message, QStringLiteral("No Pending Uploads"));
         co_return false;
     }
 
@@ -426,9 +524,9 @@ QCoro::Task<bool> GalleryUploadService::resumeUploads(QString galleryId)
     bool overall = false;
     QString failure;
     try {
-        // A resumed file is always sent as it is on disk.
-        const LoopResult result = co_await uploadQueue(m_pendingUploads, galleryId, false);
+        const LoopResult result = co_await uploadQueue(queue, galleryId);
         overall = result.overall;
+        reportMissingFiles(result.missing);
         if (!m_isCancelled) {
             finishProgress(result);
             co_await delay(m_finishPause);
@@ -449,108 +547,172 @@ QCoro::Task<bool> GalleryUploadService::resumeUploads(QString galleryId)
 }
 
 QCoro::Task<GalleryUploadService::LoopResult>
-GalleryUploadService::uploadQueue(QList<DbPendingUploads> queue, QString galleryId,
-                                  bool mayDownscale)
+GalleryUploadService::uploadQueue(QList<DbPendingUploads> queue, QString galleryId)
 {
     LoopResult result;
     result.total = int(queue.size());
     while (!queue.isEmpty()) {
         if (m_isCancelled)
             break;
-        const DbPendingUploads record = queue.first();
-        const QString name = record.fileNameText();
-
-        if (!isExistingFile(record.filePath)) {
-            // Deleted from disk since it was recorded: dropped without a word.
-            m_database->deletePendingUpload(record.id);
-            removePending(record.id);
-            queue.removeFirst();
+        const qint64 id = queue.takeFirst().id;
+        // The queue database decides: a record the user removed since the run began (or that
+        // another program finished or failed) is not sent.
+        const std::optional<DbPendingUploads> record = m_database->getPendingUpload(id);
+        if (!record || record->isFailed() || !record->filePath)
+            continue;
+        const QString name = record->fileNameText();
+        if (!isExistingFile(record->filePath)) {
+            // Gone from disk since it was recorded: kept, and sent once it is back.
+            DbPendingUploads missing = *record;
+            missing.fileMissing = true;
+            updatePending(missing);
+            result.missing.append(name);
+            result.overall = false;
             continue;
         }
-        const QString path = *record.filePath;
 
         setUploadProgress(
             UploadProgress(result.count, result.total,
                            result.total > 0 ? double(result.count) / result.total : 0.0, name,
                            QStringLiteral("Uploading")));
+        const FileOutcome outcome = co_await sendFile(*record, galleryId);
+        applyOutcome(*record, outcome, result);
+    }
+    co_return result;
+}
 
+void GalleryUploadService::applyOutcome(const DbPendingUploads &record, const FileOutcome &outcome,
+                                        LoopResult &result)
+{
+    const QString name = record.fileNameText();
+    switch (outcome.kind) {
+    case FileOutcome::Kind::Uploaded:
+        m_database->updateAsUploaded(record.id);
+        removePending(record.id);
+        ++result.count;
+        return;
+    case FileOutcome::Kind::AlreadyThere:
+        notify(QStringLiteral("File ") + name + QStringLiteral(" already exists in gallery"),
+               QStringLiteral("Upload Warning"));
+        m_database->deletePendingUpload(record.id);
+        removePending(record.id);
+        return;
+    case FileOutcome::Kind::Failed: {
+        m_database->markAsFailed(record.id, outcome.reason);
+        DbPendingUploads failed = record;
+        failed.failure = outcome.reason;
+        updatePending(failed);
+        notify(QStringLiteral("Failed to upload ") + name + QStringLiteral(": ") +
+                   sentence(outcome.reason) +
+                   QStringLiteral(" The service cannot take this file; it stays listed as failed "
+                                  "until you remove it."),
+               QStringLiteral("Upload Error"));
+        result.overall = false;
+        return;
+    }
+    case FileOutcome::Kind::RetryLater:
+        notify(QStringLiteral("Failed to upload ") + name + QStringLiteral(": ") +
+                   sentence(outcome.reason) +
+                   QStringLiteral(" It stays in the queue and will be retried."),
+               QStringLiteral("Upload Error"));
+        result.overall = false;
+        return;
+    }
+}
+
+QCoro::Task<std::optional<QString>> GalleryUploadService::makeCopy(QString path)
+{
+    // Copies left by an earlier run are deleted first, never a copy of this run.
+    if (m_leftoverCleanup.isValid() && !m_leftoverCleanup.isFinished())
+        co_await qCoro(m_leftoverCleanup).waitForFinished();
+    const ImageConverter converter(maxResolution, m_workingFolder);
+    auto copy = co_await converter.convertImageInBackground(path);
+    co_return copy;
+}
+
+QCoro::Task<GalleryUploadService::FileOutcome>
+GalleryUploadService::sendFile(DbPendingUploads record, QString galleryId)
+{
+    using Kind = FileOutcome::Kind;
+    const QString path = record.filePathText();
+    // Made once, sent to every address this file gets; deleted when this step ends.
+    CopyCleanup copy;
+    bool copyMade = false;
+
+    // A storage address that has expired (403) is renewed once.
+    for (int attempt = 1;; ++attempt) {
         GalleryUploadUrlRequest request;
-        request.filename = name;
+        request.filename = record.fileNameText();
         request.galleryId = galleryId;
         const auto answer = co_await m_repository->generateGalleryPreSignedUrl(request);
-
         if (!answer.success) {
-            const QString message =
-                answer.error ? answer.error->message() : QStringLiteral("Unknown error");
+            if (answer.errorCode == galleryImageExists)
+                co_return FileOutcome{Kind::AlreadyThere, {}};
             const std::optional<ErrorType> type =
                 answer.error ? std::optional<ErrorType>(answer.error->type()) : std::nullopt;
             // The sign-in is no longer accepted: every further file would be turned away the
             // same way, so the run ends here and the queue stays as it is.
             if (type == ErrorType::unauthorize)
-                throw ApiError(ErrorType::unauthorize, message);
-            if (answer.errorCode == QString::fromLatin1(galleryImageExists)) {
-                notify(QStringLiteral("File ") + name +
-                           QStringLiteral(" already exists in gallery"),
-                       QStringLiteral("Upload Warning"));
-            } else {
-                notify(QStringLiteral("Failed to upload ") + name + QStringLiteral(": ") + message,
-                       QStringLiteral("Upload Error"));
-                result.overall = false;
-                if (type == ErrorType::response) {
-                    // The service failed; it did not refuse the file, which stays queued for a
-                    // later resume.
-                    queue.removeFirst();
-                    continue;
-                }
-            }
-            // A refused file is not retried.
-            m_database->deletePendingUpload(record.id);
-            removePending(record.id);
-            queue.removeFirst();
-            continue;
+                throw ApiError(ErrorType::unauthorize, messageOf(answer));
+            // The service looked at this request and refused it (400, 404): retrying the same
+            // file cannot help. Anything else may pass later.
+            if (type == ErrorType::badRequest || type == ErrorType::notFound)
+                co_return FileOutcome{Kind::Failed, messageOf(answer)};
+            co_return FileOutcome{Kind::RetryLater, messageOf(answer)};
         }
-
         const GalleryUploadSignedUrl target = answer.data.value_or(GalleryUploadSignedUrl());
-        std::optional<QString> copy;
-        if (mayDownscale && m_downscaleBeforeUpload) {
-            const ImageConverter converter(maxResolution, m_workingFolder);
-            copy = co_await converter.convertImageInBackground(path);
-        }
-        // The copy goes when this file's step ends, however it ends.
-        const CopyCleanup cleanup(copy);
 
-        const bool sent =
-            co_await m_repository->uploadGalleryImage(target.uploadUrl, copy.value_or(path));
-        if (!sent) {
-            notify(QStringLiteral("Failed to upload ") + name, QStringLiteral("Upload Error"));
-            // Stays recorded and pending, to be resumed later.
-            queue.removeFirst();
-            result.overall = false;
-            continue;
+        if (record.downscale.value_or(false) && !copyMade) {
+            copy.path = co_await makeCopy(path);
+            copyMade = true; // a failed down-scale sends the studio's file
         }
+
+        bool sent = false;
+        std::optional<HttpReply> refusal;
+        QString refusalText;
+        try {
+            sent = co_await m_repository->uploadGalleryImage(target.uploadUrl,
+                                                             copy.path.value_or(path));
+        } catch (const TransportError &e) {
+            using TransportKind = TransportError::Kind;
+            // No answer at all: the connection is gone and every further file would fail
+            // the same way; the run ends. A file that cannot be read or an address that cannot
+            // be used concerns this file only.
+            if (!e.reply() && e.kind() != TransportKind::Other)
+                throw;
+            refusal = e.reply();
+            refusalText = e.message();
+        }
+        if (!refusalText.isNull()) {
+            if (!refusal)
+                co_return FileOutcome{Kind::RetryLater, refusalText};
+            if (refusal->status == 403 && attempt == 1) {
+                qCInfo(lcUpload).noquote()
+                    << "the storage refused the address of" << record.fileNameText()
+                    << "(expired?); asking for a new one";
+                continue;
+            }
+            const auto [message, code] = envelope::errorDetails(*refusal, refusalText);
+            if ((refusal->status == 400 && code == storageInvalidImage) || refusal->status == 413)
+                co_return FileOutcome{Kind::Failed, message};
+            co_return FileOutcome{Kind::RetryLater, refusalText};
+        }
+        if (!sent)
+            co_return FileOutcome{Kind::RetryLater,
+                                  QStringLiteral("The storage did not confirm that it kept the file")};
 
         const auto confirmation = co_await m_repository->verifyGalleryUpload(target.tempImageId);
-        // The bytes were accepted: the record is done whatever the confirmation says.
-        m_database->updateAsUploaded(record.id);
-        removePending(record.id);
-        queue.removeFirst();
-        ++result.count;
-        // ...but a confirmation the service refused is reported, never counted as success.
-        if (!confirmation.success) {
-            if (confirmation.errorCode == QString::fromLatin1(galleryImageExists)) {
-                notify(QStringLiteral("File ") + name +
-                           QStringLiteral(" already exists in gallery"),
-                       QStringLiteral("Upload Warning"));
-            } else {
-                const QString message = confirmation.error ? confirmation.error->message()
-                                                           : QStringLiteral("Unknown error");
-                notify(QStringLiteral("Failed to upload ") + name + QStringLiteral(": ") + message,
-                       QStringLiteral("Upload Error"));
-                result.overall = false;
-            }
-        }
+        if (confirmation.success || confirmation.errorCode == uploadAlreadyVerified)
+            co_return FileOutcome{Kind::Uploaded, {}};
+        if (confirmation.errorCode == galleryImageExists)
+            co_return FileOutcome{Kind::AlreadyThere, {}};
+        if (confirmation.errorCode == invalidImage)
+            co_return FileOutcome{Kind::Failed, messageOf(confirmation)};
+        if (confirmation.error && confirmation.error->type() == ErrorType::unauthorize)
+            throw ApiError(ErrorType::unauthorize, messageOf(confirmation));
+        // Not received, a server failure, an unreadable answer: not confirmed, so not done.
+        co_return FileOutcome{Kind::RetryLater, messageOf(confirmation)};
     }
-    co_return result;
 }
 
 } // namespace pivra

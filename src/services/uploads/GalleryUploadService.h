@@ -5,6 +5,7 @@
 #include "services/uploads/UploadProgress.h"
 
 #include <QCoro/QCoroTask>
+#include <QFuture>
 #include <QList>
 #include <QObject>
 #include <QPointer>
@@ -12,7 +13,6 @@
 #include <QStringList>
 
 #include <chrono>
-#include <functional>
 #include <memory>
 #include <optional>
 
@@ -30,13 +30,24 @@ class UserNotifier;
 // record marked uploaded. A run that is paused, fails or is killed leaves its remaining files
 // recorded; resumeUploads() sends them later.
 //
+// Each record keeps the down-scale choice it was recorded with, so a run never depends on which
+// gallery screen was opened last. Only a definite answer about a file finishes its record: a
+// confirmed upload, or "already in the gallery". A file the service refuses as an image is kept,
+// marked failed with the reason, and skipped by later runs; every other failure (no answer,
+// time-out, 5xx, 408/429, an expired storage address after one renewal, an unreadable reply)
+// leaves the record pending for the next resume. Files that are missing on disk are kept and
+// skipped until they are back.
+//
 // Only one run exists at a time, across all galleries. A pause (cancelUpload) lets the file in
 // hand finish; a drop or resume that arrives while that paused run is still finishing waits for
-// it to end and then starts as usual, so two runs never overlap.
+// it to end and then starts as usual, so two runs never overlap. runFinished() tells every
+// interested screen that a run ended.
 //
 // A long-lived service (never deleted by routes), registered under the tag "gallery_management".
 // Its state lives here; notices go through the registered UserNotifier, so the window and the
-// command-line tool drive it the same way. UI thread only.
+// command-line tool drive it the same way. A failing queue database never escapes as an
+// exception from the operations the screens call: it is reported, naming the file. UI thread
+// only.
 class GalleryUploadService : public QObject, public Service
 {
     Q_OBJECT
@@ -50,8 +61,6 @@ class GalleryUploadService : public QObject, public Service
     Q_PROPERTY(QList<pivra::DbPendingUploads> selectedUploads READ selectedUploads NOTIFY
                    selectedUploadsChanged)
     Q_PROPERTY(QString currentGalleryId READ currentGalleryId NOTIFY currentGalleryIdChanged)
-    Q_PROPERTY(bool downscaleBeforeUpload READ downscaleBeforeUpload WRITE setDownscaleBeforeUpload
-                   NOTIFY downscaleBeforeUploadChanged)
     Q_PROPERTY(bool progressPanelShown READ progressPanelShown NOTIFY progressPanelShownChanged)
 
 public:
@@ -67,22 +76,34 @@ public:
     // DbController and UserNotifier), registered under the tag.
     static GalleryUploadService *to();
 
+    // Also starts removing the copies an abruptly ended earlier run left behind.
     void onInit() override;
     void onClose() override;
 
-    // Starts a run over newly chosen files. True when every file that reached the upload step
-    // was uploaded or refused as already present; false otherwise and when no run started.
-    QCoro::Task<bool> uploadFiles(QStringList paths, QString galleryId);
-    // Starts a run over the gallery's pending records (sent as they are, never down-scaled).
+    // Starts a run over newly chosen files; `downscale` (the gallery's choice, taken now) is
+    // recorded with each file. True when every file that reached the upload step was uploaded
+    // or refused as already present; false otherwise and when no run started.
+    QCoro::Task<bool> uploadFiles(QStringList paths, QString galleryId, bool downscale);
+    // Starts a run over the gallery's pending records that are neither failed nor missing. Each
+    // is sent as its record says: a down-scaled copy when it was recorded so, otherwise (also for
+    // records older than that choice) the file as it is on disk.
     QCoro::Task<bool> resumeUploads(QString galleryId);
     // Pause: the run stops before its next file; its remaining files stay pending.
     void cancelUpload();
 
-    // Replaces pendingUploads with the gallery's pending records whose files still exist; the
-    // records of vanished files are deleted.
-    void loadPendingUploadsForGallery(const QString &galleryId);
+    // Replaces pendingUploads with every pending record of the gallery (with a path): files not
+    // found on disk are kept, marked missing; failed ones keep their reason. False (and the
+    // failure reported) when the queue database could not be read.
+    bool loadPendingUploadsForGallery(const QString &galleryId);
     void toggleSelection(const DbPendingUploads &record);
+    // Removes the ticked records from the queue; a running run does not send them.
     void deleteSelectedUploads();
+    // Removes these records from the queue (as the ticked ones are removed).
+    void deleteUploads(QList<DbPendingUploads> records);
+
+    // Deletes, on a worker thread, the copies left in the working folder by a run that ended
+    // abruptly. Runs wait for it before they make a copy of their own.
+    QFuture<int> removeLeftoverCopies();
     bool isActiveGallery(const QString &galleryId) const { return m_currentGalleryId == galleryId; }
 
     bool isUploading() const { return m_isUploading; }
@@ -101,15 +122,6 @@ public:
     QString currentGalleryId() const { return m_currentGalleryId; }
     bool progressPanelShown() const { return m_progressPanelShown; }
 
-    bool downscaleBeforeUpload() const { return m_downscaleBeforeUpload; }
-    void setDownscaleBeforeUpload(bool downscale);
-
-    // Run when a run ends, however it ends (installed by the gallery screen's controller).
-    void setOnUploadComplete(std::function<void()> callback)
-    {
-        m_onUploadComplete = std::move(callback);
-    }
-
     // The pause between the "Finished" progress and the closing notice (tests shorten it).
     void setFinishPause(std::chrono::milliseconds pause) { m_finishPause = pause; }
     // Where down-scaled copies are written (default <documents>/PivraStudio/uploading).
@@ -127,9 +139,9 @@ Q_SIGNALS:
 
     void isCancelledChanged(bool isCancelled);
     void currentGalleryIdChanged(const QString &galleryId);
-    void downscaleBeforeUploadChanged(bool downscale);
     void progressPanelShownChanged(bool shown);
-    // A run began / ended completely (after its closing steps).
+    // A run began / ended completely (after its closing steps), however it ended. Every screen
+    // that shows the gallery listens for its end.
     void runStarted(const QString &galleryId);
     void runFinished(const QString &galleryId, bool result);
 
@@ -139,25 +151,47 @@ private:
         int count = 0;
         int total = 0;
         bool overall = true;
+        QStringList missing; // names of files skipped because they were not found
+    };
+    // What became of one file.
+    struct FileOutcome
+    {
+        enum class Kind {
+            Uploaded,     // confirmed by the service
+            AlreadyThere, // the gallery holds a file of this name
+            Failed,       // the service cannot take this file
+            RetryLater,   // no definite answer: stays pending
+        };
+        Kind kind;
+        QString reason;
     };
 
     QCoro::Task<bool> waitForRunSlot(QString galleryId);
     bool ensureDatabase();
     void beginRun(const QString &galleryId);
     void endRun(const QString &galleryId, bool result);
-    QCoro::Task<bool> runNewFiles(QStringList paths, QString galleryId);
-    QCoro::Task<LoopResult> uploadQueue(QList<DbPendingUploads> queue, QString galleryId,
-                                        bool mayDownscale);
+    QCoro::Task<bool> runNewFiles(QStringList paths, QString galleryId, bool downscale);
+    QCoro::Task<LoopResult> uploadQueue(QList<DbPendingUploads> queue, QString galleryId);
+    QCoro::Task<FileOutcome> sendFile(DbPendingUploads record, QString galleryId);
+    QCoro::Task<std::optional<QString>> makeCopy(QString path);
+    void applyOutcome(const DbPendingUploads &record, const FileOutcome &outcome,
+                      LoopResult &result);
     void finishProgress(const LoopResult &result);
     void handleSkippedFiles(const QStringList &names);
+    void reportMissingFiles(const QStringList &names);
     void reportRunFailure(const QString &text);
+    void reportDatabaseFailure(const QString &text);
 
     void notify(const QString &message, const QString &title);
     void setIsUploading(bool value);
     void setIsCancelled(bool value);
     void setCurrentGalleryId(const QString &galleryId);
     void setUploadProgress(UploadProgress progress);
+    // Takes a record off the lists shown (pending and ticked).
     void removePending(qint64 id);
+    // Replaces a record shown in the pending list with its new state.
+    void updatePending(const DbPendingUploads &record);
+    QString workingFolder() const;
     void showGlobalProgressOverlay();
     void removeGlobalOverlay();
 
@@ -172,11 +206,10 @@ private:
     QList<DbPendingUploads> m_pendingUploads;
     QList<DbPendingUploads> m_selectedUploads;
     QString m_currentGalleryId;
-    bool m_downscaleBeforeUpload = false;
-    std::function<void()> m_onUploadComplete;
     bool m_progressPanelShown = false;
     std::chrono::milliseconds m_finishPause = defaultFinishPause;
     QString m_workingFolder;
+    QFuture<int> m_leftoverCleanup;
 };
 
 // Tells front ends that exist before the upload service (the window's progress panel) which

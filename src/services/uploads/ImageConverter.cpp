@@ -5,8 +5,10 @@
 
 #include <QCoro/QCoroFuture>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QPromise>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QThreadPool>
 #include <QUuid>
@@ -32,6 +34,28 @@ QString ImageConverter::createDirectoryIfNotExist() const
     if (!QDir().mkpath(m_workingFolder))
         return {};
     return m_workingFolder;
+}
+
+int ImageConverter::removeLeftovers(const QString &folder)
+{
+    // Only the names this class writes: <uuid>.jpg, and the down-scaler's temporary
+    // <uuid>.jpg.<16 hex digits>.part beside it.
+    static const QRegularExpression ownName(QStringLiteral(
+        "^[0-9a-f]{8}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{12}\\.jpg(\\.[0-9a-f]{16}\\.part)?$"));
+    int removed = 0;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::NoSymLinks);
+    while (it.hasNext()) {
+        it.next();
+        if (!ownName.match(it.fileName()).hasMatch())
+            continue;
+        if (QFile::remove(it.filePath()))
+            ++removed;
+        else
+            qCWarning(lcUpload).noquote() << "cannot delete the left-over upload copy" << it.filePath();
+    }
+    if (removed > 0)
+        qCInfo(lcUpload) << "deleted" << removed << "upload copies left by an earlier run";
+    return removed;
 }
 
 std::optional<QString> ImageConverter::convertImage(const QString &file) const

@@ -36,6 +36,11 @@ public:
     // Creates the working folder with any missing parents; its path, or empty text on failure.
     QString createDirectoryIfNotExist() const;
 
+    // Deletes the copies and half-written copies that a run which ended abruptly (a crash, a
+    // kill) left in `folder`; files with other names are left alone. Returns how many were
+    // deleted. Touches the disk: call it on a worker thread.
+    static int removeLeftovers(const QString &folder);
+
 private:
     int m_maxResolution;
     QString m_workingFolder;

@@ -2,10 +2,12 @@
 // settings, the resume prompt and the mirror of the upload queue.
 
 #include "UploadServiceFixture.h"
+#include "QueueFileFaults.h"
 #include "UploadTestSupport.h"
 #include "app/gallery/ManageGalleryController.h"
 #include "app/kit/AppDialogs.h"
 #include "app/navigation/Navigator.h"
+#include "app/projects/ManageProjectController.h"
 #include "core/Async.h"
 #include "core/Registry.h"
 #include "data/api/ApiClient.h"
@@ -78,15 +80,22 @@ class ManageGalleryControllerTest : public QObject
         return offsets;
     }
 
-    QStringList makeFiles(const QStringList &names) const
+    QStringList makeFiles(const QStringList &names, int width = 64, int height = 48) const
     {
         QStringList paths;
         for (const QString &name : names) {
             const QString path = dir.filePath(name);
-            writeJpeg(path);
+            writeJpeg(path, width, height);
             paths << path;
         }
         return paths;
+    }
+
+    void setGallery(const QString &id, const QString &key, bool value) const
+    {
+        fixture.service.request("PATCH",
+                                fixture.api(QStringLiteral("events/galleries/%1/").arg(id)),
+                                {{key, value}}, fixture.access.toUtf8());
     }
 
     QStringList serverNames(const QString &galleryId) const
@@ -109,7 +118,7 @@ class ManageGalleryControllerTest : public QObject
     QString galleryWith(const QString &name, const QStringList &files)
     {
         const QString id = fixture.createGallery(name);
-        if (!files.isEmpty() && !waitForTask(service->uploadFiles(makeFiles(files), id), 60s))
+        if (!files.isEmpty() && !waitForTask(service->uploadFiles(makeFiles(files), id, false), 60s))
             qWarning() << "setting up" << name << "failed";
         return id;
     }
@@ -299,39 +308,140 @@ private Q_SLOTS:
         QVERIFY(!controller->paginationAnimating());
     }
 
-    void switchingPublishOffWhenRefusedStillSaysUnpublishedAndStaysOff()
+    // A switch moves only once the service took the change; otherwise it stays and a notice
+    // says that the change failed and why.
+    void aSettingMovesOnlyWhenTheServiceTakesIt_data()
     {
+        QTest::addColumn<QJsonObject>("fault");
+        QTest::addColumn<QString>("notice");
+        const QString path = QStringLiteral("^/api/v5/events/galleries/");
+        QTest::newRow("refused")
+            << QJsonObject{{QStringLiteral("path"), path},
+                           {QStringLiteral("method"), QStringLiteral("PATCH")},
+                           {QStringLiteral("status"), 500}}
+            << QStringLiteral("The gallery was not unpublished: Injected fault.");
+        // Dropped more than once: the network layer repeats a request whose connection closed.
+        QTest::newRow("no answer")
+            << QJsonObject{{QStringLiteral("path"), path},
+                           {QStringLiteral("method"), QStringLiteral("PATCH")},
+                           {QStringLiteral("drop"), true},
+                           {QStringLiteral("count"), 5}}
+            << QStringLiteral("The gallery was not unpublished: the service did not answer");
+    }
+
+    void aSettingMovesOnlyWhenTheServiceTakesIt()
+    {
+        QFETCH(QJsonObject, fault);
+        QFETCH(QString, notice);
         const QString gallery = fixture.createGallery(QStringLiteral("settings"));
-        fixture.service.request("PATCH", fixture.api(QStringLiteral("events/galleries/%1/").arg(gallery)),
-                                {{QStringLiteral("is_published"), true}}, fixture.access.toUtf8());
+        setGallery(gallery, QStringLiteral("is_published"), true);
+
+        // The project workspace holds its own copy of the folder.
+        Project project;
+        project.id = fixture.projectId;
+        auto &registry = ServiceRegistry::instance();
+        auto *workspace = registry.put(
+            std::make_unique<ManageProjectController>(QVariant::fromValue(project), repository.get()));
+        const auto workspaceCopy = [&]() -> GalleryPtr {
+            for (const GalleryPtr &g : workspace->galleriesOf(GalleryTypes::digitalGallery))
+                if (g->id == gallery)
+                    return g;
+            return nullptr;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(!workspace->isLoading(), 15000);
+        QVERIFY(workspaceCopy());
+        QCOMPARE(workspaceCopy()->isPublished, std::optional<bool>(true));
+
         auto controller = open(gallery);
         QTRY_VERIFY(!controller->isLoading());
         QVERIFY(controller->isPublished());
 
-        QVERIFY(fixture.fault({{QStringLiteral("path"), QStringLiteral("^/api/v5/events/galleries/")},
-                               {QStringLiteral("method"), QStringLiteral("PATCH")},
-                               {QStringLiteral("status"), 500}}));
+        QVERIFY(fixture.fault(fault));
+        QSignalSpy busy(controller.get(), &ManageGalleryController::settingsBusyChanged);
         controller->togglePublishStatus();
-        QVERIFY(!controller->isPublished()); // the switch moves at once
-        QTRY_COMPARE(notifier->messagesTitled(QString()), QStringList{QStringLiteral("Gallery unpublished")});
-        QVERIFY(!controller->isPublished());
+        QVERIFY(controller->settingsBusy()); // the switches wait for the answer
+        QVERIFY(controller->isPublished());
+        QVERIFY(busy.wait(30000));
+        QVERIFY(!controller->settingsBusy());
+        QVERIFY(controller->isPublished()); // never moved
         QCOMPARE(controller->gallery().isPublished, std::optional<bool>(true));
+        QVERIFY(notifier->messagesTitled(QString()).isEmpty()); // no "Gallery unpublished"
+        const QStringList errors = notifier->messagesTitled(QStringLiteral("Error"));
+        QCOMPARE(errors.size(), 1);
+        QVERIFY2(errors.first().startsWith(notice), qPrintable(errors.first()));
+        QCOMPARE(galleryRecord(gallery).isPublished, std::optional<bool>(true));
 
-        // Accepted: the service's value is taken.
+        // Accepted: the switch moves, the notice follows, and the workspace's copy changes too.
+        fixture.clearFaults();
+        notifier->notices.clear();
+        controller->togglePublishStatus();
+        QTRY_VERIFY(!controller->isPublished());
+        QCOMPARE(notifier->messagesTitled(QString()),
+                 QStringList{QStringLiteral("Gallery unpublished")});
+        QCOMPARE(workspaceCopy()->isPublished, std::optional<bool>(false));
         controller->toggleWatermarkStatus();
         QTRY_COMPARE(controller->gallery().enableWatermark, std::optional<bool>(true));
         QVERIFY(controller->enableWatermark());
         QCOMPARE(galleryRecord(gallery).enableWatermark, std::optional<bool>(true));
-
-        // Full-size uploads reach the upload queue only for its active gallery.
-        QVERIFY(service->downscaleBeforeUpload());
-        QVERIFY(!waitForTask(service->resumeUploads(gallery))); // nothing pending; now active
         controller->toggleUploadImageQuality();
         QTRY_COMPARE(controller->gallery().uploadOriginal, std::optional<bool>(true));
-        QVERIFY(!service->downscaleBeforeUpload());
+        QVERIFY(notifier->messagesTitled(QStringLiteral("Error")).isEmpty());
+
+        // Opened again from the workspace, the gallery shows what the service holds.
+        controller.reset();
+        auto again = std::make_unique<ManageGalleryController>(
+            QVariant::fromValue(*workspaceCopy()), QVariantMap{{QStringLiteral("type"), QStringLiteral("1")}},
+            repository.get(), service.get(), notifier.get(), fast());
+        again->onInit();
+        QTRY_VERIFY(!again->isLoading());
+        QVERIFY(!again->isPublished());
+        QVERIFY(again->enableWatermark());
+        QVERIFY(again->uploadOriginal());
+        QVERIFY(registry.remove<ManageProjectController>());
     }
 
-    void theResumePromptOffersOnlyFilesThatStillExist()
+    // A run keeps the down-scale choice of its own gallery, and its end reaches that gallery's
+    // screen, whatever screen was opened meanwhile.
+    void aRunKeepsItsGallerysChoiceWhileAnotherGalleryIsOpened()
+    {
+        const QString scaled = fixture.createGallery(QStringLiteral("scaled"));
+        const QString originals = fixture.createGallery(QStringLiteral("originals"));
+        setGallery(scaled, QStringLiteral("upload_original"), false);
+        setGallery(originals, QStringLiteral("upload_original"), true);
+        auto first = open(scaled);
+        QTRY_VERIFY(!first->isLoading());
+
+        QVERIFY(fixture.fault({{QStringLiteral("path"), QStringLiteral("^/storage/uploads/")},
+                               {QStringLiteral("delay_ms"), 300},
+                               {QStringLiteral("count"), 100}}));
+        QSignalSpy finished(service.get(), &GalleryUploadService::runFinished);
+        first->onFilesDropped(makeFiles({QStringLiteral("s1.jpg"), QStringLiteral("s2.jpg"),
+                                         QStringLiteral("s3.jpg")},
+                                        3000, 2000));
+        QTRY_VERIFY(service->hasUploadProgress() &&
+                    service->uploadProgress()->fileName() == QStringLiteral("s1.jpg") &&
+                    service->uploadProgress()->status() == QStringLiteral("Uploading"));
+
+        // The other gallery's screen opens during the run.
+        auto second = open(originals);
+        QTRY_VERIFY(!second->isLoading());
+        QVERIFY(finished.wait(60000));
+        QCOMPARE(finished.first().first().toString(), scaled);
+
+        const QJsonArray images = fixture.galleryImages(scaled);
+        QCOMPARE(images.size(), 3);
+        for (const QJsonValue &image : images) {
+            const QJsonObject raw = image[QStringLiteral("raw_image")].toObject();
+            QVERIFY2(raw[QStringLiteral("width")].toInt() == 2600,
+                     qPrintable(image[QStringLiteral("file_name")].toString()));
+        }
+        // The end of the run reached the screen of its gallery, and only that one.
+        QTRY_COMPARE_WITH_TIMEOUT(first->newlyUploadedImages()->count(), 3, 10000);
+        QCOMPARE(pageOffsets(originals), QList<qint64>{0});
+        QCOMPARE(second->newlyUploadedImages()->count(), 0);
+    }
+
+    void missingFilesStayQueuedAndTheResumePromptCountsThem()
     {
         const QString gallery = fixture.createGallery(QStringLiteral("resume"));
         const QStringList files = makeFiles({QStringLiteral("kept.jpg"), QStringLiteral("gone.jpg")});
@@ -344,7 +454,7 @@ private Q_SLOTS:
         }
         QVERIFY(QFile::remove(files.at(1)));
 
-        // Only a vanished file: purged, and no prompt.
+        // Only a missing file: kept and listed, no prompt (there is nothing to send), a notice.
         QSignalSpy opened(Navigator::instance(), &Navigator::dialogOpened);
         const QString other = fixture.createGallery(QStringLiteral("vanished"));
         {
@@ -358,25 +468,80 @@ private Q_SLOTS:
         QTRY_VERIFY(!quiet->isLoading());
         QTest::qWait(50);
         QCOMPARE(opened.size(), 0);
-        QVERIFY(db->getAllPendingUploads(other).isEmpty());
+        QCOMPARE(db->getAllPendingUploads(other).size(), 1);
+        QCOMPARE(quiet->pendingUploads()->count(), 1);
+        QCOMPARE(quiet->pendingUploads()->missingCount(), 1);
+        auto *model = quiet->pendingUploads();
+        QVERIFY(model->data(model->index(0), PendingUploadListModel::MissingRole).toBool());
+        QCOMPARE(model->data(model->index(0), PendingUploadListModel::FilePathRole).toString(),
+                 dir.filePath(QStringLiteral("nowhere.jpg")));
+        QCOMPARE(notifier->messagesTitled(QStringLiteral("Pending Uploads")).size(), 1);
+        QVERIFY(notifier->messagesTitled(QStringLiteral("Pending Uploads"))
+                    .first()
+                    .startsWith(QStringLiteral("1 queued file is missing")));
+        // The user can remove it.
+        quiet->removeUnavailablePendingUploads();
+        QCOMPARE(quiet->pendingUploads()->count(), 0);
+        QVERIFY(db->getAllUploads(other).isEmpty());
 
         auto controller = open(gallery);
         QTRY_COMPARE(opened.size(), 1);
         DialogRequest *request = requestOf(opened);
         QCOMPARE(request->title(), QStringLiteral("You have pending uploads"));
-        QCOMPARE(request->message(), QStringLiteral("Continue uploading images?"));
+        QVERIFY2(request->message().startsWith(QStringLiteral("Continue uploading images?\n\n1 queued "
+                                                              "file is missing")),
+                 qPrintable(request->message()));
         QCOMPARE(request->positiveButtonText(), QStringLiteral("Resume Uploading"));
         QCOMPARE(request->negativeButtonText(), QStringLiteral("Not now"));
         QVERIFY(!request->dismissible());
-        QCOMPARE(controller->pendingUploads()->count(), 1);
-        QCOMPARE(db->getAllPendingUploads(gallery).size(), 1);
+        QCOMPARE(controller->pendingUploads()->count(), 2);
+        QCOMPARE(controller->pendingUploads()->missingCount(), 1);
 
         QSignalSpy finished(service.get(), &GalleryUploadService::runFinished);
         request->choosePositive();
         QVERIFY(finished.wait(30000));
         QCOMPARE(serverNames(gallery), QStringList{QStringLiteral("kept.jpg")});
-        QCOMPARE(controller->pendingUploads()->count(), 0);
+        // The missing file is still queued, and listed.
+        QCOMPARE(db->getAllPendingUploads(gallery).size(), 1);
+        QCOMPARE(controller->pendingUploads()->count(), 1);
         QTRY_COMPARE_WITH_TIMEOUT(controller->newlyUploadedImages()->count(), 1, 10000);
+    }
+
+    // A queue file that cannot be read leaves the gallery screen working and says which file.
+    void aDamagedQueueFileDoesNotStopTheGalleryScreen()
+    {
+        const QString folder = dir.filePath(QStringLiteral("damaged"));
+        QString path;
+        {
+            DbController writer(folder);
+            QVERIFY(writer.initDatabase());
+            for (int i = 0; i < 40; ++i) {
+                DbPendingUploads record;
+                record.fileName = QStringLiteral("x.jpg");
+                record.filePath = dir.filePath(QStringLiteral("x.jpg"));
+                record.galleryId = QStringLiteral("somewhere");
+                writer.insertPendingUpload(record);
+            }
+            path = writer.databasePath();
+        }
+        QVERIFY(damagePages(path));
+        DbController damaged(folder);
+        damaged.initDatabase();
+        GalleryUploadService queue(
+            std::make_unique<ProjectRepository>(std::make_unique<ApiProjectProvider>(client.get())),
+            &damaged, notifier.get());
+
+        const QString small = state.value(QStringLiteral("small_gallery_id")).toString();
+        ManageGalleryController controller(
+            QVariant::fromValue(galleryRecord(small)), QVariantMap{{QStringLiteral("type"), QStringLiteral("1")}},
+            repository.get(), &queue, notifier.get(), fast());
+        controller.onInit();
+        QTRY_VERIFY(!controller.isLoading());
+        QCOMPARE(controller.uploadedImages()->count(), fixture.galleryImages(small).size());
+        QVERIFY(controller.uploadedImages()->count() > 0);
+        const QStringList failures = notifier->messagesTitled(QStringLiteral("Upload Queue Error"));
+        QCOMPARE(failures.size(), 1);
+        QVERIFY2(failures.first().contains(path), qPrintable(failures.first()));
     }
 
     void aScreenOpenedDuringARunShowsItAndAnotherGalleryIsNotActive()
@@ -387,7 +552,7 @@ private Q_SLOTS:
         QVERIFY(fixture.fault({{QStringLiteral("path"), QStringLiteral("^/api/v5/events/images/upload/?$")},
                                {QStringLiteral("delay_ms"), 3000}}));
         QSignalSpy finished(service.get(), &GalleryUploadService::runFinished);
-        fireAndForget(service->uploadFiles(makeFiles({QStringLiteral("r1.jpg"), QStringLiteral("r2.jpg")}), gallery));
+        fireAndForget(service->uploadFiles(makeFiles({QStringLiteral("r1.jpg"), QStringLiteral("r2.jpg")}), gallery, false));
         QTRY_VERIFY(service->hasUploadProgress()
                     && service->uploadProgress()->status() == QStringLiteral("Uploading"));
 

@@ -107,6 +107,9 @@ class UploadKillTest : public QObject
         QVERIFY(queue.initDatabase());
         QVERIFY(queue.getAllPendingUploads(gallery).isEmpty());
         QVERIFY(queue.getAllUploads(gallery).size() >= fileCount - 1);
+        // Copies the killed run was making or sending were removed by the next start.
+        const QDir copies(home.path() + QStringLiteral("/Documents/PivraStudio/uploading"));
+        QCOMPARE(copies.entryList(QDir::Files | QDir::Hidden), QStringList());
     }
 
 private Q_SLOTS:

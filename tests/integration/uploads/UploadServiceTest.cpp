@@ -62,6 +62,24 @@ class UploadServiceTest : public QObject
             names << r.fileNameText();
         return names;
     }
+    // The pending records marked as files the service cannot take.
+    QStringList failedNames(const QString &galleryId) const
+    {
+        QStringList names;
+        for (const auto &r : db->getAllPendingUploads(galleryId))
+            if (r.isFailed())
+                names << r.fileNameText();
+        return names;
+    }
+    // The next request whose path matches answers `status` with this message and code.
+    static QJsonObject refusal(const QString &path, int status, const QString &message,
+                               const QString &code)
+    {
+        return {{QStringLiteral("path"), path},
+                {QStringLiteral("status"), status},
+                {QStringLiteral("body"), QJsonObject{{QStringLiteral("message"), message},
+                                                     {QStringLiteral("error_code"), code}}}};
+    }
     QJsonObject putFault(int status, int count = 1) const
     {
         return {{QStringLiteral("path"), QStringLiteral("^/storage/uploads/")},
@@ -109,10 +127,10 @@ private Q_SLOTS:
     {
         const QStringList paths =
             makeFiles({QStringLiteral("a.jpg"), QStringLiteral("b.jpg"), QStringLiteral("c.jpg")});
-        QVERIFY(waitForTask(service->uploadFiles({paths[1]}, gallery)));
+        QVERIFY(waitForTask(service->uploadFiles({paths[1]}, gallery, false)));
         notifier->notices.clear();
 
-        QVERIFY(waitForTask(service->uploadFiles(paths, gallery)));
+        QVERIFY(waitForTask(service->uploadFiles(paths, gallery, false)));
         QCOMPARE(notifier->titles(), (QStringList{QStringLiteral("Upload Warning"),
                                                   QStringLiteral("Upload Complete")}));
         QCOMPARE(notifier->notices[0].message,
@@ -127,91 +145,196 @@ private Q_SLOTS:
         QCOMPARE(fixture.galleryNameCounts(gallery), once({"a.jpg", "b.jpg", "c.jpg"}));
     }
 
-    void refusedBytesLeaveTheFilePending_data()
+    // What the storage address answers to the bytes of a.jpg (b.jpg goes through).
+    void theStorageAnswerDecidesWhatBecomesOfTheFile_data()
     {
         QTest::addColumn<int>("status");
-        QTest::addColumn<bool>("runGoesOn");
-        // Another success status: the upload call answers false; the run goes on.
-        QTest::newRow("201") << 201 << true;
-        // An error status: the upload call fails; the run ends.
-        QTest::newRow("403") << 403 << false;
+        QTest::addColumn<int>("times");
+        QTest::addColumn<QString>("notice");
+        QTest::addColumn<QStringList>("pending");
+        QTest::addColumn<QStringList>("failed");
+        const QString retried = QStringLiteral(" It stays in the queue and will be retried.");
+        const QString refused =
+            QStringLiteral("Failed to upload a.jpg: The storage refused the upload (status %1): "
+                           "Injected fault.") +
+            retried;
+        // Another success status is no proof that the bytes were kept.
+        QTest::newRow("201") << 201 << 1
+                             << QStringLiteral("Failed to upload a.jpg: The storage did not "
+                                               "confirm that it kept the file.") +
+                                    retried
+                             << QStringList{"a.jpg"} << QStringList();
+        // An expired address: a new one is asked for once, and the file goes.
+        QTest::newRow("403 once") << 403 << 1 << QString() << QStringList() << QStringList();
+        QTest::newRow("403 twice") << 403 << 2 << refused.arg(403) << QStringList{"a.jpg"}
+                                   << QStringList();
+        for (const int status : {408, 429, 503})
+            QTest::addRow("%d", status)
+                << status << 1 << refused.arg(status) << QStringList{"a.jpg"} << QStringList();
+        // Too large: the service will never take it; kept as failed, not retried.
+        QTest::newRow("413") << 413 << 1
+                             << QStringLiteral("Failed to upload a.jpg: Injected fault. The "
+                                               "service cannot take this file; it stays listed "
+                                               "as failed until you remove it.")
+                             << QStringList() << QStringList{"a.jpg"};
     }
 
-    void refusedBytesLeaveTheFilePending()
+    void theStorageAnswerDecidesWhatBecomesOfTheFile()
     {
         QFETCH(int, status);
-        QFETCH(bool, runGoesOn);
+        QFETCH(int, times);
+        QFETCH(QString, notice);
+        QFETCH(QStringList, pending);
+        QFETCH(QStringList, failed);
         const QStringList paths = makeFiles({QStringLiteral("a.jpg"), QStringLiteral("b.jpg")});
-        QVERIFY(fixture.fault(putFault(status)));
+        QVERIFY(fixture.fault(putFault(status, times)));
 
-        QVERIFY(!waitForTask(service->uploadFiles(paths, gallery)));
-        QVERIFY(!notifier->hasMessageStartingWith(QStringLiteral("Successfully uploaded")));
-        if (runGoesOn) {
-            QCOMPARE(progress.last(), UploadProgress(1, 2, 1, QStringLiteral("Complete"),
-                                                     QStringLiteral("Finished")));
-            QCOMPARE(notifier->titles(), QStringList{QStringLiteral("Upload Error")});
-            QCOMPARE(notifier->notices[0].message, QStringLiteral("Failed to upload a.jpg"));
-            QCOMPARE(pendingNames(gallery), QStringList{QStringLiteral("a.jpg")});
-            QCOMPARE(service->pendingUploads().size(), 1);
-            QCOMPARE(fixture.galleryNameCounts(gallery), once({"b.jpg"}));
-        } else {
-            QCOMPARE(progress.last().status(), QStringLiteral("Uploading")); // no closing progress
-            QCOMPARE(notifier->titles(), QStringList{QStringLiteral("Error")});
-            QCOMPARE(notifier->notices[0].message,
-                     QStringLiteral("Upload process failed: The storage refused the upload (status "
-                                    "403): Injected fault."));
-            QCOMPARE(pendingNames(gallery),
-                     (QStringList{QStringLiteral("a.jpg"), QStringLiteral("b.jpg")}));
-            QVERIFY(fixture.galleryNameCounts(gallery).isEmpty());
-        }
-        // What stayed pending goes out on the next resume, once.
-        QVERIFY(waitForTask(service->resumeUploads(gallery)));
-        QVERIFY(pendingNames(gallery).isEmpty());
-        QCOMPARE(fixture.galleryNameCounts(gallery), once({"a.jpg", "b.jpg"}));
+        const bool result = waitForTask(service->uploadFiles(paths, gallery, false));
+        // The run always goes on to b.jpg and ends normally.
+        QCOMPARE(progress.last().status(), QStringLiteral("Finished"));
+        const QStringList errors = notifier->messagesTitled(QStringLiteral("Upload Error"));
+        QCOMPARE(errors, notice.isEmpty() ? QStringList() : QStringList{notice});
+        QCOMPARE(result, notice.isEmpty());
+        QCOMPARE(notifier->hasMessageStartingWith(QStringLiteral("Successfully uploaded")),
+                 notice.isEmpty());
+        QCOMPARE(pendingNames(gallery), pending + failed);
+        QCOMPARE(failedNames(gallery), failed);
+        QCOMPARE(service->pendingUploads().size(), pending.size() + failed.size());
+        QStringList uploaded{QStringLiteral("b.jpg")};
+        if (pending.isEmpty() && failed.isEmpty())
+            uploaded.prepend(QStringLiteral("a.jpg"));
+        QCOMPARE(fixture.galleryNameCounts(gallery).keys(), uploaded);
+
+        // What stayed pending goes out on the next resume, once; a failed file is not sent.
+        notifier->notices.clear();
+        const bool resumed = waitForTask(service->resumeUploads(gallery));
+        QCOMPARE(resumed, !pending.isEmpty());
+        QCOMPARE(pendingNames(gallery), failed);
+        uploaded << pending;
+        uploaded.sort();
+        QCOMPARE(fixture.galleryNameCounts(gallery).keys(), uploaded);
     }
 
-    void anAddressThatIsNotGivenKeepsOrDropsTheFile_data()
+    void anAddressThatIsNotGivenKeepsTheFile_data()
     {
         QTest::addColumn<int>("status");
         QTest::addColumn<QString>("notice");
         QTest::addColumn<QStringList>("pending");
+        QTest::addColumn<QStringList>("failed");
         QTest::addColumn<QStringList>("uploaded");
-        // The service refuses the file: it is dropped from the queue, the run goes on.
-        QTest::newRow("refused") << 400 << "Upload Error: Failed to upload a.jpg: Not this one."
-                                 << QStringList() << QStringList{"b.jpg"};
-        // The service failed: the file stays queued, the run goes on.
-        QTest::newRow("server error")
-            << 500 << "Upload Error: Failed to upload a.jpg: Not this one." << QStringList{"a.jpg"}
-            << QStringList{"b.jpg"};
+        const QString retried =
+            QStringLiteral("Upload Error: Failed to upload a.jpg: Not this one. It stays in the "
+                           "queue and will be retried.");
+        // The service looked at the request and refused it: kept as failed, the run goes on.
+        QTest::newRow("refused") << 400
+                                 << "Upload Error: Failed to upload a.jpg: Not this one. The "
+                                    "service cannot take this file; it stays listed as failed "
+                                    "until you remove it."
+                                 << QStringList() << QStringList{"a.jpg"} << QStringList{"b.jpg"};
+        // No definite answer about the file: it stays queued, the run goes on.
+        for (const int status : {403, 408, 429, 500, 503})
+            QTest::addRow("%d", status) << status << retried << QStringList{"a.jpg"}
+                                        << QStringList() << QStringList{"b.jpg"};
         // The sign-in is refused (and cannot be renewed): the run ends, everything stays queued.
-        QTest::newRow("signed out") << 401 << "Error: Upload process failed: Not this one."
-                                    << QStringList{"a.jpg", "b.jpg"} << QStringList();
+        QTest::newRow("signed out")
+            << 401
+            << "Error: Upload process failed: Not this one. The files not uploaded yet stay in the "
+               "queue and will be retried."
+            << QStringList{"a.jpg", "b.jpg"} << QStringList() << QStringList();
     }
 
-    void anAddressThatIsNotGivenKeepsOrDropsTheFile()
+    void anAddressThatIsNotGivenKeepsTheFile()
     {
         QFETCH(int, status);
         QFETCH(QString, notice);
         QFETCH(QStringList, pending);
+        QFETCH(QStringList, failed);
         QFETCH(QStringList, uploaded);
         const QStringList paths = makeFiles({QStringLiteral("a.jpg"), QStringLiteral("b.jpg")});
-        QVERIFY(fixture.fault(
-            {{QStringLiteral("path"), QStringLiteral("events/images/upload")},
-             {QStringLiteral("status"), status},
-             {QStringLiteral("body"),
-              QJsonObject{{QStringLiteral("message"), QStringLiteral("Not this one.")},
-                          {QStringLiteral("error_code"), QStringLiteral("test_fault")}}}}));
-        QVERIFY(!waitForTask(service->uploadFiles(paths, gallery)));
+        QVERIFY(
+            fixture.fault(refusal(QStringLiteral("events/images/upload"), status,
+                                  QStringLiteral("Not this one."), QStringLiteral("test_fault"))));
+        QVERIFY(!waitForTask(service->uploadFiles(paths, gallery, false)));
         QCOMPARE(notifier->notices.size(), 1);
         QCOMPARE(notifier->notices[0].title + QStringLiteral(": ") + notifier->notices[0].message,
                  notice);
-        QCOMPARE(pendingNames(gallery), pending);
+        QCOMPARE(pendingNames(gallery), failed + pending);
+        QCOMPARE(failedNames(gallery), failed);
         QCOMPARE(fixture.galleryNameCounts(gallery).keys(), uploaded);
     }
 
-    void aRefusedConfirmationIsNotReportedAsSuccess()
+    void anUnreadableAddressAnswerKeepsTheFile()
+    {
+        const QStringList paths = makeFiles({QStringLiteral("a.jpg"), QStringLiteral("b.jpg")});
+        // A success whose record has a value of the wrong type.
+        QVERIFY(fixture.fault(
+            {{QStringLiteral("path"), QStringLiteral("events/images/upload")},
+             {QStringLiteral("status"), 200},
+             {QStringLiteral("body"),
+              QJsonObject{
+                  {QStringLiteral("result"), true},
+                  {QStringLiteral("data"), QJsonObject{{QStringLiteral("upload_url"), 42}}}}}}));
+        QVERIFY(!waitForTask(service->uploadFiles(paths, gallery, false)));
+        const QStringList errors = notifier->messagesTitled(QStringLiteral("Upload Error"));
+        QCOMPARE(errors.size(), 1);
+        QVERIFY2(errors.first().startsWith(QStringLiteral("Failed to upload a.jpg: ")) &&
+                     errors.first().endsWith(
+                         QStringLiteral("It stays in the queue and will be retried.")),
+                 qPrintable(errors.first()));
+        QCOMPARE(pendingNames(gallery), QStringList{QStringLiteral("a.jpg")});
+        QCOMPARE(fixture.galleryNameCounts(gallery), once({"b.jpg"}));
+    }
+
+    // Only the confirmation call is refused; the storage took the bytes.
+    void onlyAConfirmedUploadFinishesTheRecord_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<bool>("failed");
+        QTest::newRow("not received") << 400 << "UPLOAD_NOT_RECEIVED" << false;
+        QTest::newRow("server error") << 500 << "server_error" << false;
+        QTest::newRow("unavailable") << 503 << "server_error" << false;
+        QTest::newRow("invalid image") << 400 << "INVALID_IMAGE" << true;
+    }
+
+    void onlyAConfirmedUploadFinishesTheRecord()
+    {
+        QFETCH(int, status);
+        QFETCH(QString, code);
+        QFETCH(bool, failed);
+        const QStringList paths = makeFiles({QStringLiteral("a.jpg"), QStringLiteral("b.jpg")});
+        QVERIFY(fixture.fault(refusal(QStringLiteral("^/api/v5/events/images/verify/?$"), status,
+                                      QStringLiteral("Not confirmed."), code)));
+
+        QVERIFY(!waitForTask(service->uploadFiles(paths, gallery, false)));
+        QVERIFY(!notifier->hasMessageStartingWith(QStringLiteral("Successfully uploaded")));
+        // Not counted as uploaded: the panel ends at 1 of 2.
+        QCOMPARE(progress.last(),
+                 UploadProgress(1, 2, 1, QStringLiteral("Complete"), QStringLiteral("Finished")));
+        QCOMPARE(pendingNames(gallery), QStringList{QStringLiteral("a.jpg")});
+        QCOMPARE(failedNames(gallery),
+                 failed ? QStringList{QStringLiteral("a.jpg")} : QStringList());
+        const QStringList errors = notifier->messagesTitled(QStringLiteral("Upload Error"));
+        QCOMPARE(errors.size(), 1);
+        QVERIFY2(
+            errors.first().startsWith(QStringLiteral("Failed to upload a.jpg: Not confirmed. ")),
+            qPrintable(errors.first()));
+        QVERIFY(errors.first().endsWith(failed ? QStringLiteral("until you remove it.")
+                                               : QStringLiteral("will be retried.")));
+        QCOMPARE(fixture.galleryNameCounts(gallery), once({"b.jpg"}));
+
+        // A file to retry goes up on resume; a failed one is left to the user.
+        QCOMPARE(waitForTask(service->resumeUploads(gallery)), !failed);
+        QCOMPARE(fixture.galleryNameCounts(gallery),
+                 failed ? once({"b.jpg"}) : once({"a.jpg", "b.jpg"}));
+    }
+
+    void filesTheServiceCannotTakeNeverBlockTheOthers()
     {
         const QStringList paths = makeFiles({QStringLiteral("good.jpg")});
+        // A PNG renamed to .jpg: the storage refuses it.
+        const QString renamed = dir->filePath(QStringLiteral("renamed.jpg"));
+        QVERIFY(QImage(32, 32, QImage::Format_RGB32).save(renamed, "PNG"));
         // Starts like a JPEG, so the storage takes it, but no image can be made from it.
         const QString broken = dir->filePath(QStringLiteral("broken.jpg"));
         QFile file(broken);
@@ -219,13 +342,97 @@ private Q_SLOTS:
         file.write(QByteArray("\xFF\xD8\xFF\xE0", 4) + QByteArray(2000, 'x'));
         file.close();
 
-        QVERIFY(!waitForTask(service->uploadFiles({broken, paths[0]}, gallery)));
-        QCOMPARE(notifier->titles(), QStringList{QStringLiteral("Upload Error")});
-        QVERIFY2(notifier->notices[0].message.startsWith(
-                     QStringLiteral("Failed to upload broken.jpg: ")),
-                 qPrintable(notifier->notices[0].message));
+        QVERIFY(!waitForTask(service->uploadFiles({renamed, broken, paths[0]}, gallery, true)));
+        QCOMPARE(notifier->titles(),
+                 (QStringList{QStringLiteral("Upload Error"), QStringLiteral("Upload Error")}));
+        QCOMPARE(notifier->notices[0].message,
+                 QStringLiteral("Failed to upload renamed.jpg: Only JPEG images are accepted. The "
+                                "service cannot take this file; it stays listed as failed until "
+                                "you remove it."));
+        QVERIFY2(notifier->notices[1].message.startsWith(
+                     QStringLiteral("Failed to upload broken.jpg: The uploaded file is not a "
+                                    "readable JPEG image. ")),
+                 qPrintable(notifier->notices[1].message));
         QCOMPARE(fixture.galleryNameCounts(gallery), once({"good.jpg"}));
-        // The bytes were accepted, so the record is done either way.
+        // Kept with their reasons and shown as failed; never counted as uploaded.
+        QCOMPARE(failedNames(gallery),
+                 (QStringList{QStringLiteral("renamed.jpg"), QStringLiteral("broken.jpg")}));
+        QCOMPARE(progress.last(),
+                 UploadProgress(1, 3, 1, QStringLiteral("Complete"), QStringLiteral("Finished")));
+        QCOMPARE(service->pendingUploads().size(), 2);
+        QCOMPARE(service->pendingUploads().at(0).failure,
+                 std::optional<QString>(QStringLiteral("Only JPEG images are accepted.")));
+
+        // Later runs in the same gallery are not held up by them, and do not send them again.
+        notifier->notices.clear();
+        const QStringList more = makeFiles({QStringLiteral("later.jpg")});
+        QVERIFY(waitForTask(service->uploadFiles(more, gallery, false)));
+        QCOMPARE(fixture.galleryNameCounts(gallery), once({"good.jpg", "later.jpg"}));
+        QVERIFY(!waitForTask(service->resumeUploads(gallery)));
+        QCOMPARE(notifier->titles().last(), QStringLiteral("No Pending Uploads"));
+        QCOMPARE(fixture.uploadLog(gallery, QStringLiteral("puts")),
+                 once({"broken.jpg", "good.jpg", "later.jpg"}));
+    }
+
+    void filesRemovedDuringARunAreNotSent()
+    {
+        const QStringList paths = makeFiles(numbered(4));
+        // Every PUT takes a while, so the user acts while 1.jpg is on its way.
+        QVERIFY(fixture.fault({{QStringLiteral("path"), QStringLiteral("^/storage/uploads/")},
+                               {QStringLiteral("delay_ms"), 300},
+                               {QStringLiteral("count"), 100}}));
+        bool acted = false;
+        connect(service.get(), &GalleryUploadService::uploadProgressChanged, this,
+                [&](const UploadProgress &p) {
+                    if (acted || p.fileName() != QStringLiteral("1.jpg") ||
+                        p.status() != QStringLiteral("Uploading"))
+                        return;
+                    acted = true;
+                    const auto pending = service->pendingUploads();
+                    service->toggleSelection(pending.at(2)); // 3.jpg
+                    service->toggleSelection(pending.at(3)); // 4.jpg
+                    service->deleteSelectedUploads();
+                    // Ticked, not removed: it leaves the selection once it is uploaded.
+                    service->toggleSelection(pending.at(1)); // 2.jpg
+                });
+
+        QVERIFY(waitForTask(service->uploadFiles(paths, gallery, false)));
+        QVERIFY(acted);
+        QCOMPARE(fixture.uploadLog(gallery, QStringLiteral("puts")), once({"1.jpg", "2.jpg"}));
+        QCOMPARE(fixture.galleryNameCounts(gallery), once({"1.jpg", "2.jpg"}));
+        QVERIFY(service->selectedUploads().isEmpty());
+        QVERIFY(service->pendingUploads().isEmpty());
+        QVERIFY(db->getAllPendingUploads(gallery).isEmpty());
+        QCOMPARE(notifier->messagesTitled(QStringLiteral("Upload Complete")),
+                 QStringList{QStringLiteral("Successfully uploaded 2 images")});
+    }
+
+    void aFileMissingDuringARunIsKeptAndSentWhenItIsBack()
+    {
+        const QStringList paths = makeFiles(numbered(3));
+        const QString moved = paths[1] + QStringLiteral(".away");
+        QVERIFY(fixture.fault({{QStringLiteral("path"), QStringLiteral("^/storage/uploads/")},
+                               {QStringLiteral("delay_ms"), 300}}));
+        connect(service.get(), &GalleryUploadService::uploadProgressChanged, this,
+                [&](const UploadProgress &p) {
+                    if (p.fileName() == QStringLiteral("1.jpg") &&
+                        p.status() == QStringLiteral("Uploading") && QFile::exists(paths[1]))
+                        QFile::rename(paths[1], moved); // the card is pulled out
+                });
+
+        QVERIFY(!waitForTask(service->uploadFiles(paths, gallery, false)));
+        QCOMPARE(fixture.galleryNameCounts(gallery), once({"1.jpg", "3.jpg"}));
+        QCOMPARE(notifier->messagesTitled(QStringLiteral("Files Not Found")),
+                 QStringList{QStringLiteral("The file 2.jpg was not found; it stays in the queue "
+                                            "and is sent once it can be found again.")});
+        QCOMPARE(pendingNames(gallery), QStringList{QStringLiteral("2.jpg")});
+        QCOMPARE(service->pendingUploads().size(), 1);
+        QVERIFY(service->pendingUploads().first().fileMissing);
+
+        // Back again: the next resume sends it.
+        QVERIFY(QFile::rename(moved, paths[1]));
+        QVERIFY(waitForTask(service->resumeUploads(gallery)));
+        QCOMPARE(fixture.galleryNameCounts(gallery), once({"1.jpg", "2.jpg", "3.jpg"}));
         QVERIFY(pendingNames(gallery).isEmpty());
     }
 
@@ -238,7 +445,7 @@ private Q_SLOTS:
                         p.status() == QStringLiteral("Uploading"))
                         service->cancelUpload();
                 });
-        QVERIFY(waitForTask(service->uploadFiles(paths, gallery)));
+        QVERIFY(waitForTask(service->uploadFiles(paths, gallery, false)));
         QCOMPARE(notifier->titles(), QStringList{QStringLiteral("Cancelled")});
         QCOMPARE(notifier->notices[0].message, QStringLiteral("Upload operation cancelled"));
         QVERIFY(service->isCancelled());
@@ -272,7 +479,7 @@ private Q_SLOTS:
                                {QStringLiteral("drop"), true},
                                {QStringLiteral("count"), 5}}));
 
-        QVERIFY(!waitForTask(service->uploadFiles(paths, gallery)));
+        QVERIFY(!waitForTask(service->uploadFiles(paths, gallery, false)));
         QCOMPARE(notifier->titles(),
                  QStringList{QStringLiteral("Error")}); // and no skipped-files report
         QVERIFY2(notifier->notices[0].message.startsWith(QStringLiteral("Upload process failed: ")),
@@ -301,18 +508,18 @@ private Q_SLOTS:
         // Keeps the first run busy with its first file.
         QVERIFY(fixture.fault({{QStringLiteral("path"), QStringLiteral("^/storage/uploads/")},
                                {QStringLiteral("delay_ms"), 1500}}));
-        auto running = service->uploadFiles({paths[0]}, gallery);
+        auto running = service->uploadFiles({paths[0]}, gallery, false);
         QTRY_VERIFY(!progress.isEmpty() && progress.last().status() == QStringLiteral("Uploading"));
         QVERIFY(service->isUploading());
 
-        QVERIFY(!waitForTask(service->uploadFiles({paths[1]}, other)));
+        QVERIFY(!waitForTask(service->uploadFiles({paths[1]}, other, false)));
         QCOMPARE(notifier->titles(), QStringList{QStringLiteral("Upload in Progress")});
         QCOMPARE(notifier->notices[0].message,
                  QStringLiteral("Cannot upload to multiple galleries simultaneously"));
         QVERIFY(!waitForTask(service->resumeUploads(other)));
         QCOMPARE(notifier->notices.size(), 2);
         // More files for the gallery that is uploading: nothing at all.
-        QVERIFY(!waitForTask(service->uploadFiles({paths[2]}, gallery)));
+        QVERIFY(!waitForTask(service->uploadFiles({paths[2]}, gallery, false)));
         QCOMPARE(notifier->notices.size(), 2);
         QVERIFY(db->getAllUploads(other).isEmpty());
         QCOMPARE(db->getAllUploads(gallery).size(), 1);
@@ -323,32 +530,44 @@ private Q_SLOTS:
         QVERIFY(fixture.galleryNameCounts(other).isEmpty());
     }
 
-    void theDownScaledCopyGoesUnderTheStudiosName()
+    void eachFileIsSentAsItWasRecorded()
     {
-        service->setDownscaleBeforeUpload(true);
-        const QStringList paths = makeFiles(
-            {QStringLiteral("DSC_0042.JPG"), QStringLiteral("DSC_0043.jpeg")}, 3000, 2000);
+        const QStringList paths = makeFiles({QStringLiteral("DSC_0042.JPG"),
+                                             QStringLiteral("DSC_0043.jpeg"),
+                                             QStringLiteral("DSC_0044.JPG")},
+                                            3000, 2000);
 
-        // A copy whose upload failed is deleted as well.
-        QVERIFY(fixture.fault(putFault(403)));
-        QVERIFY(!waitForTask(service->uploadFiles({paths[0]}, gallery)));
+        // A copy whose upload failed is deleted as well; the file stays queued.
+        QVERIFY(fixture.fault(putFault(503)));
+        QVERIFY(!waitForTask(service->uploadFiles({paths[0]}, gallery, true)));
         QVERIFY(QDir(copies()).exists());
         QCOMPARE(QDir(copies()).entryList(QDir::Files | QDir::Hidden), QStringList());
 
-        QVERIFY(waitForTask(service->uploadFiles({paths[1]}, gallery)));
+        QVERIFY(waitForTask(service->uploadFiles({paths[1]}, gallery, true)));
         QCOMPARE(QDir(copies()).entryList(QDir::Files | QDir::Hidden), QStringList());
-        // A resumed file is sent as it is on disk.
+
+        // Recorded before the choice was kept with each file: sent as it is on disk.
+        DbPendingUploads older;
+        older.fileName = QStringLiteral("DSC_0044.JPG");
+        older.filePath = paths[2];
+        older.galleryId = gallery;
+        db->insertPendingUpload(older);
+        // A resumed file keeps the choice it was recorded with.
         QVERIFY(waitForTask(service->resumeUploads(gallery)));
 
         QMap<QString, QJsonObject> raw;
         for (const QJsonValue &image : fixture.galleryImages(gallery))
             raw[image[QStringLiteral("file_name")].toString()] =
                 image[QStringLiteral("raw_image")].toObject();
-        QCOMPARE(raw.keys(),
-                 (QStringList{QStringLiteral("DSC_0042.JPG"), QStringLiteral("DSC_0043.jpeg")}));
-        QCOMPARE(raw[QStringLiteral("DSC_0043.jpeg")][QStringLiteral("width")].toInt(), 2600);
-        QCOMPARE(raw[QStringLiteral("DSC_0043.jpeg")][QStringLiteral("height")].toInt(), 1733);
-        QCOMPARE(raw[QStringLiteral("DSC_0042.JPG")][QStringLiteral("width")].toInt(), 3000);
+        // The service knows each image by the studio's file name, never by the copy's.
+        QCOMPARE(raw.keys(), (QStringList{QStringLiteral("DSC_0042.JPG"),
+                                          QStringLiteral("DSC_0043.jpeg"),
+                                          QStringLiteral("DSC_0044.JPG")}));
+        for (const char *name : {"DSC_0042.JPG", "DSC_0043.jpeg"}) {
+            QCOMPARE(raw[QLatin1String(name)][QStringLiteral("width")].toInt(), 2600);
+            QCOMPARE(raw[QLatin1String(name)][QStringLiteral("height")].toInt(), 1733);
+        }
+        QCOMPARE(raw[QStringLiteral("DSC_0044.JPG")][QStringLiteral("width")].toInt(), 3000);
         QCOMPARE(QDir(copies()).entryList(QDir::Files | QDir::Hidden), QStringList());
     }
 
@@ -377,11 +596,11 @@ private Q_SLOTS:
                     QTimer::singleShot(0, this, [&] {
                         calledInWindow = service->isRunActive() && !service->isUploading();
                         resume.emplace(service->resumeUploads(gallery));
-                        drop.emplace(service->uploadFiles({paths[5]}, gallery));
+                        drop.emplace(service->uploadFiles({paths[5]}, gallery, false));
                     });
                 });
 
-        QVERIFY(waitForTask(service->uploadFiles(paths.mid(0, 5), gallery)));
+        QVERIFY(waitForTask(service->uploadFiles(paths.mid(0, 5), gallery, false)));
         QVERIFY(calledInWindow);
         QVERIFY(resume && drop);
         QVERIFY(waitForTask(std::move(*resume)));
@@ -414,10 +633,10 @@ private Q_SLOTS:
                         return;
                     service->cancelUpload();
                     QTimer::singleShot(
-                        0, this, [&] { drop.emplace(service->uploadFiles({paths[3]}, gallery)); });
+                        0, this, [&] { drop.emplace(service->uploadFiles({paths[3]}, gallery, false)); });
                 });
 
-        QVERIFY(waitForTask(service->uploadFiles(paths.mid(0, 3), gallery)));
+        QVERIFY(waitForTask(service->uploadFiles(paths.mid(0, 3), gallery, false)));
         QVERIFY(drop);
         QVERIFY(waitForTask(std::move(*drop)));
         QCOMPARE(events, (QStringList{QStringLiteral("start"), QStringLiteral("end"),

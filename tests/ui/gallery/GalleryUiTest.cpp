@@ -206,6 +206,43 @@ private Q_SLOTS:
         QVERIFY(!findVisible(QStringLiteral("publishGalleryRow")));
     }
 
+    void thePublishSwitchReturnsWhenTheServiceRefuses()
+    {
+        const QString gallery = stateId("small_gallery_id");
+        service.request("PATCH",
+                        service.baseUrl().resolved(
+                            QUrl(QStringLiteral("events/galleries/%1/").arg(gallery))),
+                        {{QStringLiteral("is_published"), true}}, access.toUtf8());
+        auto *controller = openGallery(gallery, GalleryTypes::digitalGallery);
+        QQuickItem *toggle = nullptr;
+        QTRY_VERIFY((toggle = findVisible(QStringLiteral("publishSwitch"))));
+        QVERIFY(toggle->property("checked").toBool());
+
+        service.dev("POST", QStringLiteral("faults"),
+                    {{QStringLiteral("path"), QStringLiteral("^/api/v5/events/galleries/")},
+                     {QStringLiteral("method"), QStringLiteral("PATCH")},
+                     {QStringLiteral("status"), 503},
+                     {QStringLiteral("body"),
+                      QJsonObject{{QStringLiteral("message"), QStringLiteral("Try again later.")}}}});
+        click(toggle);
+        QVERIFY(controller->settingsBusy()); // waits for the answer
+        QTRY_VERIFY_WITH_TIMEOUT(!controller->settingsBusy(), 15000);
+        QTRY_COMPARE(Notifier::instance()->noticeMessage(),
+                     QStringLiteral("The gallery was not unpublished: Try again later."));
+        QCOMPARE(Notifier::instance()->noticeTitle(), QStringLiteral("Error"));
+        QVERIFY(toggle->property("checked").toBool()); // back where the gallery is
+        QVERIFY(toggle->isEnabled());
+        QVERIFY(controller->isPublished());
+        QVERIFY(Notifier::instance()->snackbarMessage() != QStringLiteral("Gallery unpublished"));
+
+        // Accepted: the switch moves and says so.
+        service.dev("DELETE", QStringLiteral("faults"));
+        click(toggle);
+        QTRY_VERIFY(!controller->isPublished());
+        QVERIFY(!toggle->property("checked").toBool());
+        QTRY_COMPARE(Notifier::instance()->snackbarMessage(), QStringLiteral("Gallery unpublished"));
+    }
+
     void theViewerPagesWithButtonsAndKeysWithinTheList()
     {
         auto *controller = openGallery(stateId("digital_gallery_id"), GalleryTypes::digitalGallery);

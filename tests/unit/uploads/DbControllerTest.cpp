@@ -1,3 +1,4 @@
+#include "QueueFileFaults.h"
 #include "services/uploads/DbController.h"
 
 #include <QFile>
@@ -45,6 +46,25 @@ QVariant rawQuery(const QString &path, const QString &sql, int column = 0)
     }
     QSqlDatabase::removeDatabase(QStringLiteral("raw"));
     return value;
+}
+
+// Runs statements on the file outside the controller, in order; false when one fails.
+bool rawExec(const QString &path, const QStringList &statements)
+{
+    bool ok = true;
+    {
+        QSqlDatabase db =
+            QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("raw"));
+        db.setDatabaseName(path);
+        ok = db.open();
+        QSqlQuery q(db);
+        for (const QString &statement : statements)
+            ok = ok && q.exec(statement);
+        q.finish();
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("raw"));
+    return ok;
 }
 
 } // namespace
@@ -203,6 +223,148 @@ private Q_SLOTS:
         QCOMPARE(file.readAll(), before);
         QCOMPARE(rawQuery(path, QStringLiteral("SELECT fileName FROM pending_uploads")).toString(),
                  QStringLiteral("future.jpg"));
+    }
+
+    void aFileOfTheFirstVersionIsUpdatedAndKeepsItsRecords()
+    {
+        QTemporaryDir dir;
+        const QString path =
+            dir.path() + QStringLiteral("/") + QString::fromLatin1(DbController::fileName);
+        // The file as the first version of the program wrote it.
+        QVERIFY(rawExec(path,
+                        {QStringLiteral("CREATE TABLE pending_uploads (id INTEGER PRIMARY KEY "
+                                        "AUTOINCREMENT, fileName TEXT, filePath TEXT, galleryId "
+                                        "TEXT NOT NULL DEFAULT '', isUploaded INTEGER NOT NULL "
+                                        "DEFAULT 0, typeId TEXT)"),
+                         QStringLiteral("CREATE INDEX pending_uploads_gallery ON pending_uploads "
+                                        "(galleryId COLLATE BINARY, isUploaded)"),
+                         QStringLiteral("CREATE TABLE db_projects (id INTEGER PRIMARY KEY "
+                                        "AUTOINCREMENT, imageUrl TEXT, title TEXT, uuid TEXT)"),
+                         QStringLiteral("INSERT INTO pending_uploads (fileName, filePath, "
+                                        "galleryId) VALUES ('old.jpg', '/photos/old.jpg', 'g')"),
+                         QStringLiteral("PRAGMA user_version = 1")}));
+
+        DbController db(dir.path());
+        QVERIFY2(db.initDatabase(), qPrintable(db.openError()));
+        QCOMPARE(db.foundVersion(), 1);
+        const auto pending = db.getAllPendingUploads(QStringLiteral("g"));
+        QCOMPARE(names(pending), QStringList{QStringLiteral("old.jpg")});
+        QVERIFY(!pending.first().downscale); // sent as it is on disk
+        QVERIFY(!pending.first().isFailed());
+        auto added = record(QStringLiteral("g"), QStringLiteral("new.jpg"));
+        added.downscale = true;
+        db.insertPendingUpload(added);
+        db.closeDb();
+        QCOMPARE(rawQuery(path, QStringLiteral("PRAGMA user_version")).toInt(), 2);
+    }
+
+    void theChoiceAndTheFailureStayWithTheRecord()
+    {
+        QTemporaryDir dir;
+        qint64 scaledId = 0;
+        qint64 refusedId = 0;
+        {
+            DbController db(dir.path());
+            QVERIFY(db.initDatabase());
+            auto scaled = record(QStringLiteral("g"), QStringLiteral("scaled.jpg"));
+            scaled.downscale = true;
+            auto refused = record(QStringLiteral("g"), QStringLiteral("refused.jpg"));
+            refused.downscale = false;
+            db.insertPendingUpload(scaled);
+            db.insertPendingUpload(refused);
+            db.markAsFailed(refused.id, QStringLiteral("Only JPEG images are accepted."));
+            scaledId = scaled.id;
+            refusedId = refused.id;
+        }
+        DbController db(dir.path());
+        QVERIFY(db.initDatabase());
+        const auto pending = db.getAllPendingUploads(QStringLiteral("g"));
+        QCOMPARE(pending.size(), 2); // a failed file stays listed
+        QCOMPARE(pending.at(0).downscale, std::optional<bool>(true));
+        QVERIFY(!pending.at(0).isFailed());
+        QCOMPARE(pending.at(1).downscale, std::optional<bool>(false));
+        QCOMPARE(pending.at(1).failure,
+                 std::optional<QString>(QStringLiteral("Only JPEG images are accepted.")));
+
+        QCOMPARE(db.getPendingUpload(scaledId), std::optional<DbPendingUploads>(pending.at(0)));
+        db.updateAsUploaded(scaledId);
+        QVERIFY(!db.getPendingUpload(scaledId));
+        db.markAsFailed(scaledId, QStringLiteral("too late")); // an uploaded record stays done
+        QVERIFY(!db.getAllUploads(QStringLiteral("g")).first().isFailed());
+        db.deletePendingUpload(refusedId);
+        QVERIFY(!db.getPendingUpload(refusedId));
+    }
+
+    void aDamagedFileFailsEveryReadAndIsLeftAsItIs()
+    {
+        QTemporaryDir dir;
+        QString path;
+        {
+            DbController db(dir.path());
+            QVERIFY(db.initDatabase());
+            for (int i = 0; i < 40; ++i) {
+                auto r = record(QStringLiteral("g"), QStringLiteral("a.jpg"));
+                db.insertPendingUpload(r);
+            }
+            path = db.databasePath();
+        }
+        QVERIFY(test::damagePages(path));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray before = file.readAll();
+        file.close();
+
+        DbController db(dir.path());
+        if (db.initDatabase()) {
+            try {
+                db.getAllPendingUploads(QStringLiteral("g"));
+                QFAIL("a damaged file was read as if it were whole");
+            } catch (const DbError &e) {
+                QVERIFY2(e.message().contains(path), qPrintable(e.message()));
+            }
+            auto r = record(QStringLiteral("g"), QStringLiteral("b.jpg"));
+            QVERIFY_THROWS_EXCEPTION(DbError, db.insertPendingUpload(r));
+        } else {
+            QVERIFY2(db.openError().contains(path), qPrintable(db.openError()));
+        }
+        db.closeDb();
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), before);
+    }
+
+    void aReadOnlyFileIsReportedAndKept()
+    {
+        QTemporaryDir dir;
+        const QString folder = dir.filePath(QStringLiteral("queue"));
+        QString path;
+        {
+            DbController db(folder);
+            QVERIFY(db.initDatabase());
+            auto r = record(QStringLiteral("g"), QStringLiteral("kept.jpg"));
+            db.insertPendingUpload(r);
+            path = db.databasePath();
+        }
+        {
+            test::ReadOnlyFolder readOnly(folder, dir.path());
+            if (!readOnly.holds())
+                QSKIP("this environment cannot make a folder read-only");
+            DbController db(folder);
+            if (db.initDatabase()) {
+                auto r = record(QStringLiteral("g"), QStringLiteral("new.jpg"));
+                try {
+                    db.insertPendingUpload(r);
+                    QFAIL("a read-only file took a write");
+                } catch (const DbError &e) {
+                    QVERIFY2(e.message().contains(path), qPrintable(e.message()));
+                }
+            } else {
+                QVERIFY2(db.openError().contains(path), qPrintable(db.openError()));
+            }
+        }
+        DbController db(folder);
+        QVERIFY(db.initDatabase());
+        QCOMPARE(names(db.getAllPendingUploads(QStringLiteral("g"))),
+                 QStringList{QStringLiteral("kept.jpg")});
     }
 
     void fileThatIsNotADatabaseIsRefused()

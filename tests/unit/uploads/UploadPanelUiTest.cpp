@@ -84,7 +84,7 @@ private Q_SLOTS:
                                 dir.filePath(QStringLiteral("b.jpg"))};
         for (const QString &path : paths)
             QVERIFY(writeJpeg(path));
-        auto run = service->uploadFiles(paths, QStringLiteral("g"));
+        auto run = service->uploadFiles(paths, QStringLiteral("g"), false);
 
         QTRY_VERIFY(panel->isVisible());
         QTRY_COMPARE(find(window, "uploadPanelStatus")->property("text").toString(),

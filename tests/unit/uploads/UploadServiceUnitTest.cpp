@@ -1,6 +1,7 @@
 // The upload queue's behaviour that needs no service: filtering, recording, the skipped-files
 // report, the queue operations and the image converter.
 
+#include "QueueFileFaults.h"
 #include "UploadTestSupport.h"
 #include "core/Registry.h"
 #include "data/api/ApiClient.h"
@@ -108,7 +109,7 @@ private Q_SLOTS:
 
         const QStringList paths{file(QStringLiteral("a.png")), file(QStringLiteral("missing.jpg")),
                                 file(QStringLiteral("notes"))};
-        QVERIFY(waitForTask(service->uploadFiles(paths, QStringLiteral("g1"))));
+        QVERIFY(waitForTask(service->uploadFiles(paths, QStringLiteral("g1"), true)));
 
         QVERIFY(db->getAllUploads(QStringLiteral("g1")).isEmpty());
         // The missing path counts in the preparation total but is neither recorded nor reported.
@@ -132,30 +133,44 @@ private Q_SLOTS:
         QCOMPARE(service->currentGalleryId(), QStringLiteral("g1"));
     }
 
-    void completionCallbackRunsOnceAfterEveryRun()
+    void theEndOfEveryRunIsAnnouncedOnceWithItsGallery()
     {
-        int calls = 0;
-        service->setOnUploadComplete([&] { ++calls; });
+        QSignalSpy finished(service.get(), &GalleryUploadService::runFinished);
         touch(file(QStringLiteral("a.gif")));
-        waitForTask(service->uploadFiles({file(QStringLiteral("a.gif"))}, QStringLiteral("g")));
-        QCOMPARE(calls, 1);
+        waitForTask(
+            service->uploadFiles({file(QStringLiteral("a.gif"))}, QStringLiteral("g"), false));
+        QCOMPARE(finished.size(), 1);
+        QCOMPARE(finished.first().first().toString(), QStringLiteral("g"));
     }
 
-    void resumeWithVanishedFilesPurgesThem()
+    void missingFilesStayQueuedAndAreNotResumed()
     {
         DbPendingUploads gone;
         gone.fileName = QStringLiteral("gone.jpg");
         gone.filePath = file(QStringLiteral("gone.jpg"));
         gone.galleryId = QStringLiteral("g");
         db->insertPendingUpload(gone);
+
+        service->loadPendingUploadsForGallery(QStringLiteral("g"));
+        QCOMPARE(service->pendingUploads().size(), 1);
+        QVERIFY(service->pendingUploads().first().fileMissing);
+        QCOMPARE(service->pendingUploads().first().filePathText(), gone.filePathText());
+
         QVERIFY(!waitForTask(service->resumeUploads(QStringLiteral("g"))));
         QCOMPARE(notifier->notices.size(), 1);
         QCOMPARE(notifier->notices.first().title, QStringLiteral("No Pending Uploads"));
         QCOMPARE(notifier->notices.first().message,
-                 QStringLiteral("There are no pending uploads to resume"));
-        QVERIFY(db->getAllUploads(QStringLiteral("g")).isEmpty());
+                 QStringLiteral("There are no pending uploads to resume: 1 queued file is missing "
+                                "and is sent once it can be found again"));
+        QCOMPARE(db->getAllPendingUploads(QStringLiteral("g")).size(), 1); // still recorded
         QVERIFY(!service->isUploading());
         QCOMPARE(service->currentGalleryId(), QStringLiteral("g"));
+
+        // The user can remove it.
+        service->toggleSelection(service->pendingUploads().first());
+        service->deleteSelectedUploads();
+        QVERIFY(db->getAllUploads(QStringLiteral("g")).isEmpty());
+        QVERIFY(service->pendingUploads().isEmpty());
     }
 
     void pendingRecordsCanBeTickedAndRemoved()
@@ -222,12 +237,101 @@ private Q_SLOTS:
         QSignalSpy started(&blocked, &GalleryUploadService::runStarted);
         QVERIFY(writeJpeg(file(QStringLiteral("a.jpg"))));
         QVERIFY(!waitForTask(
-            blocked.uploadFiles({file(QStringLiteral("a.jpg"))}, QStringLiteral("g"))));
+            blocked.uploadFiles({file(QStringLiteral("a.jpg"))}, QStringLiteral("g"), true)));
         QVERIFY(!waitForTask(blocked.resumeUploads(QStringLiteral("g"))));
         QCOMPARE(started.size(), 0);
         QCOMPARE(notifier->titles(), (QStringList{QStringLiteral("Upload Queue Unavailable"),
                                                   QStringLiteral("Upload Queue Unavailable")}));
         QVERIFY(notifier->notices.first().message.contains(QStringLiteral("newer version")));
+    }
+
+    // A queue file that cannot be written or read: nothing throws out of the service, every
+    // message names the file, and what was recorded is still there afterwards.
+    void aReadOnlyOrDamagedQueueFileIsReportedAndKept_data()
+    {
+        QTest::addColumn<bool>("readOnly");
+        QTest::newRow("read-only") << true;
+        QTest::newRow("damaged") << false;
+    }
+
+    void aReadOnlyOrDamagedQueueFileIsReportedAndKept()
+    {
+        QFETCH(bool, readOnly);
+        const QString folder = dir->filePath(QStringLiteral("broken"));
+        DbPendingUploads kept;
+        kept.fileName = QStringLiteral("kept.jpg");
+        kept.filePath = file(QStringLiteral("kept.jpg"));
+        kept.galleryId = QStringLiteral("g");
+        QVERIFY(writeJpeg(*kept.filePath));
+        QString path;
+        {
+            DbController writer(folder);
+            QVERIFY(writer.initDatabase());
+            for (int i = 0; i < 40; ++i) { // enough rows to fill pages beyond the first
+                DbPendingUploads r = kept;
+                writer.insertPendingUpload(r);
+            }
+            path = writer.databasePath();
+        }
+        QByteArray damaged;
+        if (!readOnly) {
+            QVERIFY(damagePages(path));
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::ReadOnly));
+            damaged = f.readAll();
+        }
+
+        QStringList messages;
+        {
+            std::optional<ReadOnlyFolder> guard;
+            if (readOnly) {
+                guard.emplace(folder, dir->path());
+                if (!guard->holds())
+                    QSKIP("this environment cannot make a folder read-only");
+            }
+            DbController broken(folder);
+            broken.initDatabase();
+            GalleryUploadService queue(std::make_unique<ProjectRepository>(
+                                           std::make_unique<ApiProjectProvider>(client.get())),
+                                       &broken, notifier.get());
+            QSignalSpy started(&queue, &GalleryUploadService::runStarted);
+
+            queue.loadPendingUploadsForGallery(QStringLiteral("g"));
+            QVERIFY(!waitForTask(queue.uploadFiles({*kept.filePath}, QStringLiteral("g"), false)));
+            QVERIFY(!waitForTask(queue.resumeUploads(QStringLiteral("g"))));
+            queue.deleteUploads({kept});
+            QVERIFY(!queue.isUploading());
+            for (const auto &n : std::as_const(notifier->notices))
+                messages << n.title + QStringLiteral(": ") + n.message;
+        }
+        QVERIFY(!messages.isEmpty());
+        for (const QString &message : std::as_const(messages))
+            QVERIFY2(message.contains(path), qPrintable(message));
+
+        if (readOnly) {
+            DbController again(folder);
+            QVERIFY(again.initDatabase());
+            QCOMPARE(again.getAllPendingUploads(QStringLiteral("g")).size(), 40);
+        } else {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::ReadOnly));
+            QCOMPARE(f.readAll(), damaged); // neither replaced nor emptied
+        }
+    }
+
+    void copiesLeftByAKilledRunGoAtTheNextStart()
+    {
+        const QString folder = dir->filePath(QStringLiteral("copies"));
+        QVERIFY(QDir().mkpath(folder));
+        const QString uuid = QStringLiteral("0f8fad5b-d9cb-469f-a165-70867728950e");
+        const QStringList leftovers{uuid + QStringLiteral(".jpg"),
+                                    uuid + QStringLiteral(".jpg.00000000deadbeef.part")};
+        const QStringList others{QStringLiteral("holiday.jpg"), QStringLiteral("notes.txt")};
+        for (const QString &name : leftovers + others)
+            touch(QDir(folder).filePath(name));
+
+        service->onInit(); // what the registry runs when the service starts
+        QTRY_COMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name), others);
     }
 
     void theServiceIsOneLongLivedRegistration()
