@@ -31,16 +31,30 @@ class KitControlsUiTest : public QObject
     {
         return w->findChild<QQuickItem *>(QString::fromLatin1(name));
     }
+    // Drawn in full inside the window: visible, not faded out, not collapsed.
+    static bool shownInside(QQuickWindow *w, const char *name)
+    {
+        QQuickItem *shown = item(w, name);
+        if (!shown || !shown->isVisible() || shown->height() <= 0)
+            return false;
+        qreal opacity = 1;
+        for (QQuickItem *i = shown; i; i = i->parentItem())
+            opacity *= i->opacity();
+        const QRectF area = shown->mapRectToScene(QRectF(0, 0, shown->width(), shown->height()));
+        return opacity > 0.99 && QRectF(0, 0, w->width(), w->height()).contains(area);
+    }
     static void click(QQuickWindow *w, QQuickItem *target)
     {
-        QTest::mouseClick(w, Qt::LeftButton, Qt::NoModifier,
-                          target->mapToScene(QPointF(target->width() / 2, target->height() / 2)).toPoint());
+        QTest::mouseClick(
+            w, Qt::LeftButton, Qt::NoModifier,
+            target->mapToScene(QPointF(target->width() / 2, target->height() / 2)).toPoint());
     }
 
 private Q_SLOTS:
     void initTestCase()
     {
-        ServiceRegistry::instance().put<UserNotifier>(std::make_unique<Notifier>(Notifier::Durations()), {}, true);
+        ServiceRegistry::instance().put<UserNotifier>(
+            std::make_unique<Notifier>(Notifier::Durations()), {}, true);
         engine = new QQmlEngine;
         engine->addImportPath(QStringLiteral("qrc:/")); // where the module's qmldir lives (Qt 6.4)
     }
@@ -53,10 +67,11 @@ private Q_SLOTS:
 
     void aLoadingButtonIgnoresClicks()
     {
-        std::unique_ptr<QQuickWindow> w(window(
-            "property int presses: 0\n"
-            "CustomButton { objectName: 'busy'; text: 'Save'; isLoading: true; onPressedAction: presses++ }\n"
-            "CustomButton { objectName: 'idle'; y: 100; text: 'Save'; onPressedAction: presses += 10 }"));
+        std::unique_ptr<QQuickWindow> w(window("property int presses: 0\n"
+                                               "CustomButton { objectName: 'busy'; text: 'Save'; "
+                                               "isLoading: true; onPressedAction: presses++ }\n"
+                                               "CustomButton { objectName: 'idle'; y: 100; text: "
+                                               "'Save'; onPressedAction: presses += 10 }"));
         QVERIFY(w);
         click(w.get(), item(w.get(), "busy"));
         QCOMPARE(w->property("presses").toInt(), 0);
@@ -66,16 +81,19 @@ private Q_SLOTS:
 
     void buttonsCanBePressedThroughAccessibility()
     {
-        std::unique_ptr<QQuickWindow> w(window(
-            "property int presses: 0\n"
-            "CustomButton { objectName: 'save'; text: 'Save'; onPressedAction: presses++ }\n"
-            "AppTextButton { objectName: 'cancel'; y: 100; text: 'Cancel'; onClicked: presses += 10 }"));
+        std::unique_ptr<QQuickWindow> w(
+            window("property int presses: 0\n"
+                   "CustomButton { objectName: 'save'; text: 'Save'; onPressedAction: presses++ }\n"
+                   "AppTextButton { objectName: 'cancel'; y: 100; text: 'Cancel'; onClicked: "
+                   "presses += 10 }"));
         QVERIFY(w);
         for (const char *name : {"save", "cancel"}) {
-            QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(item(w.get(), name));
+            QAccessibleInterface *accessible =
+                QAccessible::queryAccessibleInterface(item(w.get(), name));
             QVERIFY(accessible);
             QCOMPARE(accessible->role(), QAccessible::Button);
-            QCOMPARE(accessible->text(QAccessible::Name), QString::fromLatin1(name) == u"save" ? u"Save" : u"Cancel");
+            QCOMPARE(accessible->text(QAccessible::Name),
+                     QString::fromLatin1(name) == u"save" ? u"Save" : u"Cancel");
             QVERIFY(accessible->actionInterface());
             accessible->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
         }
@@ -84,8 +102,9 @@ private Q_SLOTS:
 
     void textFieldsAreNamedByTheirLabel()
     {
-        std::unique_ptr<QQuickWindow> w(window(
-            "CustomTextFormField { objectName: 'email'; width: 300; label: 'Email'; hintText: 'you@studio.com' }"));
+        std::unique_ptr<QQuickWindow> w(
+            window("CustomTextFormField { objectName: 'email'; width: 300; label: 'Email'; "
+                   "hintText: 'you@studio.com' }"));
         QVERIFY(w);
         auto *field = item(w.get(), "email")->findChild<QQuickItem *>(QStringLiteral("field"));
         QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(field);
@@ -123,13 +142,18 @@ private Q_SLOTS:
     void imagesFallBackToThePlaceholder()
     {
         const QString deleted = dir.filePath(QStringLiteral("gone.jpg"));
-        std::unique_ptr<QQuickWindow> w(window(
-            "CustomImageWidget { objectName: 'web'; width: 100; height: 100; url: 'http://127.0.0.1:1/cover.jpg' }\n"
-            "ImageWidget { objectName: 'local'; x: 120; width: 100; height: 100; radius: 50; url: '"
-            + deleted.toUtf8() + "' }\n"
-            "CustomImageWidget { objectName: 'asset'; x: 240; width: 100; height: 100; url: 'assets/images/logo_square.svg' }"));
+        std::unique_ptr<QQuickWindow> w(
+            window("CustomImageWidget { objectName: 'web'; width: 100; height: 100; url: "
+                   "'http://127.0.0.1:1/cover.jpg' }\n"
+                   "ImageWidget { objectName: 'local'; x: 120; width: 100; height: 100; radius: "
+                   "50; url: '" +
+                   deleted.toUtf8() +
+                   "' }\n"
+                   "CustomImageWidget { objectName: 'asset'; x: 240; width: 100; height: 100; url: "
+                   "'assets/images/logo_square.svg' }"));
         QVERIFY(w);
-        QTRY_VERIFY_WITH_TIMEOUT(item(w.get(), "web")->property("showsPlaceholder").toBool(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(item(w.get(), "web")->property("showsPlaceholder").toBool(),
+                                 10000);
         QVERIFY(item(w.get(), "local")->property("showsPlaceholder").toBool());
         QTRY_VERIFY(!item(w.get(), "asset")->property("showsPlaceholder").toBool());
     }
@@ -242,6 +266,25 @@ private Q_SLOTS:
                      QStringLiteral("No transactions yet."));
     }
 
+    void noticesShowInsideTheWindowEachTimeTheyAreShown()
+    {
+        std::unique_ptr<QQuickWindow> w(window("PlainNotice {}\nStyledNotice {}"));
+        QVERIFY(w);
+        Notifier *notifier = Notifier::instance();
+        // The second showing starts where the first one slid out to (below the window).
+        for (int round = 0; round < 2; ++round) {
+            notifier->showPlain(QStringLiteral("Folder created"));
+            notifier->show(QStringLiteral("Saved"), QStringLiteral("The gallery is published."),
+                           QStringLiteral("success"));
+            QTRY_VERIFY(shownInside(w.get(), "snackbarMessage"));
+            QTRY_VERIFY(shownInside(w.get(), "styledNotice"));
+            notifier->closePlain();
+            notifier->hideNotice();
+            QTRY_VERIFY(!item(w.get(), "snackbarMessage")->isVisible());
+            QTRY_VERIFY(!item(w.get(), "styledNotice")->isVisible());
+        }
+    }
+
     void aScreenThatFailsToBuildShowsTheErrorWidget()
     {
         // The real root window with a route whose screen does not exist.
@@ -256,13 +299,15 @@ private Q_SLOTS:
         auto *root = qobject_cast<QQuickWindow *>(app.rootObjects().first());
         auto errorWidget = [root]() -> QQuickItem * {
             for (auto *candidate : root->findChildren<QQuickItem *>()) {
-                if (QString::fromLatin1(candidate->metaObject()->className()).startsWith(u"CustomErrorWidget"))
+                if (QString::fromLatin1(candidate->metaObject()->className())
+                        .startsWith(u"CustomErrorWidget"))
                     return candidate;
             }
             return nullptr;
         };
         QTRY_VERIFY(errorWidget());
-        QVERIFY(errorWidget()->property("errorText").toString().contains(QStringLiteral("NoSuchView")));
+        QVERIFY(
+            errorWidget()->property("errorText").toString().contains(QStringLiteral("NoSuchView")));
     }
 };
 
