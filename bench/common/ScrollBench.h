@@ -10,6 +10,7 @@
 #include "core/Registry.h"
 #include "data/auth/Storage.h"
 #include "data/auth/TokenStorage.h"
+#include "support/QuickItems.h"
 #include "support/ServiceProcess.h"
 #include "support/TaskWait.h"
 
@@ -189,6 +190,46 @@ inline void printFrames(const ScrollResult &r)
               .arg(percentile(intervals, 0.99), 0, 'f', 1)
               .arg(percentile(intervals, 1.0), 0, 'f', 1)
               .arg(slow));
+}
+
+// Waits for the grid named `gridName` to show, lets its first screen of pictures come in, scrolls
+// it from top to bottom over `seconds` and prints what it took: `counted` (what the grid holds,
+// with its columns), the frames, the delegates alive at once and the resident memory against
+// `baselineMb` (the window before the grid). The grid has a `columns` property (ThumbnailGrid,
+// the projects grid). False when the grid did not show.
+inline bool scrollGridAndReport(QQuickWindow *window, const QString &gridName, int seconds,
+                                const QString &counted, double baselineMb)
+{
+    QQuickItem *grid = nullptr;
+    waitUntil(
+        [&] {
+            grid = test::findVisible(window, gridName);
+            return grid != nullptr;
+        },
+        std::chrono::seconds(10));
+    if (!grid) {
+        print(QStringLiteral("the grid %1 did not show").arg(gridName));
+        return false;
+    }
+    waitUntil([] { return false; }, std::chrono::seconds(3)); // the first screen comes in
+    const double start = residentMb();
+
+    const ScrollResult scrolled = scrollTopToBottom(window, grid, seconds);
+
+    print(QStringLiteral("%1 (%2 columns, scrolled %3 px in %4 s)")
+              .arg(counted)
+              .arg(grid->property("columns").toInt())
+              .arg(qRound(scrolled.scrolledPx))
+              .arg(seconds));
+    printFrames(scrolled);
+    print(QStringLiteral("delegates alive at once (max): %1").arg(scrolled.maxItemsAlive));
+    print(QStringLiteral("resident MB:               window %1, grid shown %2, peak while "
+                         "scrolling %3, process peak %4")
+              .arg(baselineMb, 0, 'f', 0)
+              .arg(start, 0, 'f', 0)
+              .arg(scrolled.peakSampleMb, 0, 'f', 0)
+              .arg(peakResidentMb(), 0, 'f', 0));
+    return true;
 }
 
 } // namespace pivra::bench

@@ -29,8 +29,8 @@ int main(int argc, char *argv[])
 {
     QGuiApplication app(argc, argv);
     QCommandLineParser parser;
-    parser.addOption({QStringLiteral("images"), QStringLiteral("images in the grid"), QStringLiteral("N"),
-                      QStringLiteral("5000")});
+    parser.addOption({QStringLiteral("images"), QStringLiteral("images in the grid"),
+                      QStringLiteral("N"), QStringLiteral("5000")});
     parser.addOption({QStringLiteral("seconds"), QStringLiteral("duration of the scroll"),
                       QStringLiteral("S"), QStringLiteral("40")});
     parser.process(app);
@@ -80,35 +80,10 @@ int main(int argc, char *argv[])
     images->append(copies);
     controller->onNavItemSelected(1);
 
-    QQuickItem *grid = nullptr;
-    waitUntil(
-        [&] {
-            grid = test::findVisible(window, QStringLiteral("galleryImagesGrid"));
-            return grid != nullptr;
-        },
-        10s);
-    if (!grid) {
-        print(QStringLiteral("the images grid did not show"));
+    const QString counted = QStringLiteral("images in the grid:        %1").arg(images->count());
+    if (!scrollGridAndReport(window, QStringLiteral("galleryImagesGrid"), seconds, counted,
+                             baseline))
         return 1;
-    }
-    waitUntil([] { return false; }, 3s); // the first screen of tiles comes in
-    const double start = residentMb();
-
-    const ScrollResult scrolled = scrollTopToBottom(window, grid, seconds);
-
-    print(QStringLiteral("images in the grid:        %1 (%2 columns, scrolled %3 px in %4 s)")
-              .arg(images->count())
-              .arg(qRound(grid->width() / grid->property("cellWidth").toDouble()))
-              .arg(qRound(scrolled.scrolledPx))
-              .arg(seconds));
-    printFrames(scrolled);
-    print(QStringLiteral("tiles alive at once (max): %1").arg(scrolled.maxItemsAlive));
-    print(QStringLiteral("resident MB:               window %1, grid shown %2, peak while "
-                         "scrolling %3, process peak %4")
-              .arg(baseline, 0, 'f', 0)
-              .arg(start, 0, 'f', 0)
-              .arg(scrolled.peakSampleMb, 0, 'f', 0)
-              .arg(peakResidentMb(), 0, 'f', 0));
 
     engine.reset();
     ServiceRegistry::instance().clear();

@@ -76,35 +76,10 @@ int main(int argc, char *argv[])
     }
     home->goToProjects();
 
-    QQuickItem *grid = nullptr;
-    waitUntil(
-        [&] {
-            grid = test::findVisible(window, QStringLiteral("projectGrid"));
-            return grid != nullptr;
-        },
-        10s);
-    if (!grid) {
-        print(QStringLiteral("the project grid did not show"));
+    const QString counted =
+        QStringLiteral("projects in the grid:      %1").arg(projects->projects().size());
+    if (!scrollGridAndReport(window, QStringLiteral("projectGrid"), seconds, counted, baseline))
         return 1;
-    }
-    waitUntil([] { return false; }, 3s); // the first screen of covers comes in
-    const double start = residentMb();
-
-    const ScrollResult scrolled = scrollTopToBottom(window, grid, seconds);
-
-    print(QStringLiteral("projects in the grid:      %1 (%2 columns, scrolled %3 px in %4 s)")
-              .arg(projects->projects().size())
-              .arg(grid->property("columns").toInt())
-              .arg(qRound(scrolled.scrolledPx))
-              .arg(seconds));
-    printFrames(scrolled);
-    print(QStringLiteral("cards alive at once (max): %1").arg(scrolled.maxItemsAlive));
-    print(QStringLiteral("resident MB:               window %1, grid shown %2, peak while "
-                         "scrolling %3, process peak %4")
-              .arg(baseline, 0, 'f', 0)
-              .arg(start, 0, 'f', 0)
-              .arg(scrolled.peakSampleMb, 0, 'f', 0)
-              .arg(peakResidentMb(), 0, 'f', 0));
 
     engine.reset();
     ServiceRegistry::instance().clear();
