@@ -48,6 +48,7 @@ QtObject {
     readonly property font rowCaption: Qt.font({ pixelSize: 13, weight: Font.Normal })
     readonly property font rowCaptionBold: Qt.font({ pixelSize: 13, weight: Font.Bold })
     readonly property font rowNote: Qt.font({ pixelSize: 12, weight: Font.Normal })
+    readonly property font bandLabel: Qt.font({ pixelSize: 11, weight: Font.DemiBold })
     readonly property font smallButton: Qt.font({ pixelSize: 12, weight: Font.DemiBold })
     readonly property font plain14: Qt.font({ pixelSize: 14, weight: Font.Normal })
     readonly property font semiBold14: Qt.font({ pixelSize: 14, weight: Font.DemiBold })

@@ -53,6 +53,7 @@ QtObject {
     readonly property color panelFill: "#F5F5F5"
     readonly property color noteFill: "#FAFAFA"
     readonly property color tileFill: "#F2F2F2"
+    readonly property color floatingPanel: Qt.rgba(0.13, 0.13, 0.13, 0.92)
 
     // --- palette (Material colours the screens use for icons, tints and states)
     readonly property color blue: "#1976D2"
@@ -85,6 +86,10 @@ QtObject {
     readonly property color indigoPale: "#E8EAF6"
     readonly property color indigoFill: "#F5F6FC"
     readonly property color indigoBorder: "#C5CAE9"
+    // Bands and badges drawn over pictures: see-through so the picture still shows.
+    readonly property color missingBand: Qt.rgba(0.90, 0.32, 0, 0.9)
+    readonly property color failedBand: Qt.rgba(0.69, 0, 0.13, 0.9)
+    readonly property color activityBadge: Qt.rgba(0.13, 0.59, 0.95, 0.9)
 
     readonly property string iconFont: "Material Icons"
 
