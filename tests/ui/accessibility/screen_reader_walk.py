@@ -10,6 +10,8 @@ then: the sign-in form reads text set through the accessibility interface (an e-
 alone gives only the password's error), signs in, opens the Projects section and the first
 demo project, adds a folder on its "Gallery" page and opens that folder's gallery.
 Without a display or a session bus it runs itself under xvfb-run and dbus-run-session.
+Run by hand (build/src/pivra-studio build/service/pivra-service); it is not yet a CTest test:
+over AT-SPI the sign-in screen's password field is still announced without its name.
 """
 
 import os
