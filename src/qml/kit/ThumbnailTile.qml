@@ -53,7 +53,7 @@ Item {
         id: tile
         objectName: "thumbnailTile"
         x: root.grid ? root.grid.tileSpacing / 2 : 0
-        y: x
+        y: root.grid ? root.grid.tileSpacing / 2 : 0
         width: root.tileSize
         height: root.tileSize
         Accessible.role: Accessible.Button
