@@ -1,10 +1,16 @@
 // pivra-bench-mkjpeg OUT.jpg WIDTH HEIGHT [--orientation N] [--quality Q] [--seed S] [--big-endian]
+//                   [--colour]
 //
 // Writes a camera-like test JPEG, row by row (memory stays small at any size): a scene of
 // 1/f-like multi-scale texture with organic shapes and sharp edges, a sky-like gradient, fine
 // periodic detail near the sampling limit (fabric, hair), and per-pixel sensor noise, encoded
 // 4:2:0 at camera quality with an EXIF block like a camera's (make, model, orientation, date,
 // pixel dimensions, and a maker-note sized payload).
+//
+// --colour makes a scene whose detail is mostly in the colour planes, as in a photograph of
+// flowers, clothes or a market stall: saturated patches with sharp edges at several sizes, hue
+// texture down to a few pixels and thin stripes of opposing colours. The camera-like scene
+// carries too little colour detail to show a colour plane that is shifted or softened.
 
 #include <cmath>
 #include <cstdint>
@@ -135,6 +141,50 @@ inline uint8_t toByte(float v)
     return static_cast<uint8_t>(v < 0 ? 0 : (v > 255 ? 255 : v + 0.5f));
 }
 
+struct Rgb
+{
+    float r, g, b;
+};
+
+// One pixel of the colour-detail scene; `unit` scales the feature sizes with the picture.
+Rgb colourScene(float fx, float fy, float unit, uint32_t seed)
+{
+    static constexpr Rgb kPalette[] = {
+        {215, 35, 45},  {245, 180, 20}, {40, 160, 70},  {30, 90, 210},
+        {150, 40, 170}, {20, 175, 190}, {235, 95, 150}, {120, 200, 40},
+    };
+    constexpr int kColours = sizeof kPalette / sizeof kPalette[0];
+    auto pick = [&](float v) {
+        const int i = static_cast<int>(std::floor((v + 1.0f) * kColours * 0.25f));
+        return kPalette[((i % kColours) + kColours) % kColours];
+    };
+    // Patches of saturated colour with hard edges, large ones broken up by small ones.
+    const float large =
+        valueNoise(fx, fy, 260 * unit, seed + 21) + 0.3f * valueNoise(fx, fy, 30 * unit, seed + 22);
+    const float small = valueNoise(fx, fy, 40 * unit, seed + 23);
+    Rgb c = pick(large);
+    if (small > 0.55f) {
+        c = pick(small * 3.0f + large);
+    }
+    // Thin stripes of opposing colours (fabric, flags), a few pixels wide.
+    const float stripeMask = valueNoise(fx, fy, 300 * unit, seed + 24);
+    if (stripeMask > 0.35f) {
+        const float t =
+            0.5f + 0.5f * std::sin((fx * 0.33f + fy * 0.12f) * (1.0f + 0.3f * stripeMask));
+        const Rgb warm{220, 60, 40}, cool{40, 130, 220};
+        const Rgb stripe{warm.r * t + cool.r * (1 - t), warm.g * t + cool.g * (1 - t),
+                         warm.b * t + cool.b * (1 - t)};
+        c = {0.4f * c.r + 0.6f * stripe.r, 0.4f * c.g + 0.6f * stripe.g,
+             0.4f * c.b + 0.6f * stripe.b};
+    }
+    // Hue texture down to a few pixels, with little change in brightness.
+    const float hueFine =
+        16 * valueNoise(fx, fy, 7.0f, seed + 25) + 7 * valueNoise(fx, fy, 3.0f, seed + 26);
+    const float shade = 1.0f + 0.18f * valueNoise(fx, fy, 90 * unit, seed + 27) +
+                        0.06f * valueNoise(fx, fy, 6.0f, seed + 28);
+    return {c.r * shade + hueFine, c.g * shade - 0.6f * hueFine, c.b * shade - 0.4f * hueFine};
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -142,7 +192,7 @@ int main(int argc, char **argv)
     if (argc < 4) {
         std::fprintf(stderr,
                      "usage: %s OUT.jpg WIDTH HEIGHT [--orientation N] [--quality Q] "
-                     "[--seed S] [--big-endian]\n",
+                     "[--seed S] [--big-endian] [--colour]\n",
                      argv[0]);
         return 2;
     }
@@ -152,6 +202,7 @@ int main(int argc, char **argv)
     int orientation = 1, quality = 93;
     uint32_t seed = 1;
     bool big = false;
+    bool colour = false;
     for (int i = 4; i < argc; ++i) {
         const std::string a = argv[i];
         if (a == "--orientation" && i + 1 < argc) {
@@ -162,6 +213,8 @@ int main(int argc, char **argv)
             seed = static_cast<uint32_t>(std::atoi(argv[++i]));
         } else if (a == "--big-endian") {
             big = true;
+        } else if (a == "--colour") {
+            colour = true;
         } else {
             std::fprintf(stderr, "unknown option %s\n", argv[i]);
             return 2;
@@ -187,6 +240,7 @@ int main(int argc, char **argv)
     c.in_color_space = JCS_RGB;
     jpeg_set_defaults(&c);
     jpeg_set_quality(&c, quality, TRUE);
+    // 4:2:0 baseline, as cameras write (the library's default sampling).
     c.write_JFIF_header = FALSE;
     jpeg_start_compress(&c, TRUE);
     const std::vector<uint8_t> exif = exifBlock(width, height, orientation, big);
@@ -200,6 +254,22 @@ int main(int argc, char **argv)
         const float fy = static_cast<float>(y);
         for (int x = 0; x < width; ++x) {
             const float fx = static_cast<float>(x);
+            uint8_t *p = &row[static_cast<size_t>(x) * 3];
+            if (colour) {
+                // 2 x 2 samples a pixel: edges come out as a lens and sensor draw them.
+                Rgb c{0, 0, 0};
+                for (const float dy : {-0.25f, 0.25f}) {
+                    for (const float dx : {-0.25f, 0.25f}) {
+                        const Rgb s = colourScene(fx + dx, fy + dy, unit, seed);
+                        c = {c.r + s.r / 4, c.g + s.g / 4, c.b + s.b / 4};
+                    }
+                }
+                const float nl = 2.0f * rng.gaussian();
+                p[0] = toByte(c.r + nl);
+                p[1] = toByte(c.g + nl);
+                p[2] = toByte(c.b + nl);
+                continue;
+            }
             // Large-scale layout: a sky-like gradient at the top, ground below.
             const float horizon = 0.38f * height + 180 * unit * valueNoise(fx, 0, 900 * unit, seed);
             const float sky = fy < horizon ? 1.0f - fy / horizon : 0.0f;
@@ -234,7 +304,6 @@ int main(int argc, char **argv)
             r += nl + 1.2f * rng.gaussian();
             g += nl + 0.8f * rng.gaussian();
             b += nl + 1.4f * rng.gaussian();
-            uint8_t *p = &row[static_cast<size_t>(x) * 3];
             p[0] = toByte(r);
             p[1] = toByte(g);
             p[2] = toByte(b);

@@ -25,7 +25,12 @@ PICTURES = [
     ("cam45", 8192, 5464, ["--seed", "2", "--big-endian"], 0.6),
     ("cam24-rot6", 6000, 4000, ["--seed", "3", "--orientation", "6"], 0.6),
     ("small", 1600, 1067, ["--seed", "4"], 0.6),
+    # Strong colour detail, 14.7 MP, stored the same way twice: upright, and with EXIF
+    # orientation 6 (a portrait shot), so the two copies' PSNR can be compared.
+    ("colour", 4704, 3136, ["--seed", "5", "--colour"], 0.6),
+    ("colour-rot6", 4704, 3136, ["--seed", "5", "--colour", "--orientation", "6"], 0.6),
 ]
+TURNED_TOLERANCE_DB = 0.3
 
 
 def run(cmd, env=None):
@@ -69,6 +74,7 @@ def main():
           f"the others one thread\nlimit {MAX} px; times are medians of paired rounds (wall clock)\n")
 
     results = {}
+    psnrs = {}
     for name, w, h, _, factor in PICTURES:
         src = out / f"{name}.jpg"
         tools = {
@@ -109,6 +115,7 @@ def main():
             labels = ["ours", "vipsthumbnail", "Qt naive"]
             for label, line in zip(labels, filter(None, res)):
                 _, size, db = line.split()
+                psnrs[(name, label)] = float(db)
                 print(f"   PSNR {label:<15}{float(db):6.2f} dB  ({size})")
         print(flush=True)
 
@@ -123,6 +130,12 @@ def main():
     for label, rss in (("24 MP", r24), ("45 MP", r45), ("24 MP, orientation 6", rrot)):
         mb = rss["ours"] / 1024
         print(f"   peak RSS < 16 MB, {label + ':':<22}{mb:5.1f} MB  {'met' if mb < 16 else 'MISSED'}")
+    print(f"   turned copy's PSNR within {TURNED_TOLERANCE_DB} dB of the upright copy's (colour detail):")
+    for label in ("ours", "vipsthumbnail", "Qt naive"):
+        up, turned = psnrs[("colour", label)], psnrs[("colour-rot6", label)]
+        verdict = "met" if turned >= up - TURNED_TOLERANCE_DB else "MISSED"
+        print(f"      {label:<15}{turned:6.2f} against {up:6.2f} dB ({turned - up:+.2f})"
+              + (f"  {verdict}" if label == "ours" else ""))
 
 
 if __name__ == "__main__":

@@ -2,7 +2,12 @@
 
 #include "core/Logging.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QSettings>
+
+#include <memory>
+#include <vector>
 
 namespace pivra {
 namespace {
@@ -35,6 +40,26 @@ QString optionValue(const QStringList &arguments, const QString &option)
     return {};
 }
 
+bool takesValue(const QString &argument)
+{
+    for (const SettingSource &source : kSources) {
+        if (argument == QLatin1String(source.option))
+            return true;
+    }
+    return false;
+}
+
+// The first non-empty value of `key` among the machine-wide files.
+QString machineValue(const std::vector<std::unique_ptr<QSettings>> &files, const QString &key)
+{
+    for (const auto &file : files) {
+        const QString value = file->value(key).toString();
+        if (!value.isEmpty())
+            return value;
+    }
+    return {};
+}
+
 AppSettings *currentSettings()
 {
     static AppSettings settings = AppSettings::defaults();
@@ -55,14 +80,27 @@ AppSettings AppSettings::defaults()
 
 AppSettings AppSettings::load(const QStringList &arguments)
 {
+    return load(arguments, machineSettingsFiles());
+}
+
+AppSettings AppSettings::load(const QStringList &arguments, const QStringList &machineFiles)
+{
     AppSettings result = defaults();
     QSettings stored;
+    std::vector<std::unique_ptr<QSettings>> machine;
+    for (const QString &path : machineFiles) {
+        if (QFileInfo(path).isFile())
+            machine.push_back(std::make_unique<QSettings>(path, QSettings::IniFormat));
+    }
     for (const SettingSource &source : kSources) {
+        const QString key = QString::fromLatin1(source.settingsKey);
         QString value = optionValue(arguments, QString::fromLatin1(source.option));
         if (value.isEmpty())
             value = qEnvironmentVariable(source.variable);
         if (value.isEmpty())
-            value = stored.value(QString::fromLatin1(source.settingsKey)).toString();
+            value = stored.value(key).toString();
+        if (value.isEmpty())
+            value = machineValue(machine, key);
         if (value.isEmpty())
             continue;
         const QUrl url(value, QUrl::StrictMode);
@@ -77,6 +115,39 @@ AppSettings AppSettings::load(const QStringList &arguments)
     result.gallerySiteUrl = withTrailingSlash(result.gallerySiteUrl);
     result.aiRegistrationUrl = withTrailingSlash(result.aiRegistrationUrl);
     return result;
+}
+
+QStringList AppSettings::machineSettingsFiles()
+{
+    QString dirs = qEnvironmentVariable("XDG_CONFIG_DIRS");
+    if (dirs.isEmpty())
+        dirs = QStringLiteral("/etc/xdg");
+    QStringList files;
+    for (const QString &dir : dirs.split(u':', Qt::SkipEmptyParts)) {
+        // Relative entries are not meant to be used (XDG base directories).
+        if (QDir::isAbsolutePath(dir))
+            files << QDir(dir).filePath(QStringLiteral("PivraStudio/PivraStudio.conf"));
+    }
+    return files;
+}
+
+QStringList AppSettings::positionalArguments(const QStringList &arguments)
+{
+    QStringList positional;
+    for (qsizetype i = 1; i < arguments.size(); ++i) {
+        const QString &arg = arguments.at(i);
+        if (arg == u"--") {
+            positional << arguments.mid(i + 1);
+            break;
+        }
+        if (arg.startsWith(u'-') && arg.size() > 1) {
+            if (takesValue(arg))
+                ++i;
+            continue;
+        }
+        positional << arg;
+    }
+    return positional;
 }
 
 const AppSettings &AppSettings::current()

@@ -7,8 +7,10 @@
 namespace pivra {
 
 // The addresses the program talks to. Each comes from the command line, then the environment,
-// then QSettings, then the built-in default. Plain http:// is accepted only for loopback
-// hosts; a refused value falls back to the default and the reason is logged.
+// then QSettings, then the machine-wide settings an administrator left for every user
+// (PivraStudio/PivraStudio.conf in /etc/xdg), then the built-in default. Plain http:// is
+// accepted only for loopback hosts; a refused value falls back to the default and the reason
+// is logged.
 struct AppSettings
 {
     QUrl apiBaseUrl;        // --api-base-url        PIVRA_API_BASE_URL
@@ -19,6 +21,16 @@ struct AppSettings
     static AppSettings defaults();
     // Reads the settings in the order above. `arguments` are the program's arguments.
     static AppSettings load(const QStringList &arguments);
+    // The same with the machine-wide files given, most important first (INI files with the
+    // keys QSettings uses, such as apiBaseUrl in the [network] group).
+    static AppSettings load(const QStringList &arguments, const QStringList &machineFiles);
+    // PivraStudio/PivraStudio.conf in each folder of $XDG_CONFIG_DIRS (by default /etc/xdg),
+    // most important first.
+    static QStringList machineSettingsFiles();
+
+    // The arguments that are neither options nor an option's value (files to open), in order.
+    // Everything after "--" counts.
+    static QStringList positionalArguments(const QStringList &arguments);
 
     // The settings in force; set once at start-up (tests may set their own).
     static const AppSettings &current();

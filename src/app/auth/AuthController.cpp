@@ -4,6 +4,7 @@
 #include "core/AppSettings.h"
 #include "core/InMemoryCacheService.h"
 #include "core/Logging.h"
+#include "core/UserNotifier.h"
 #include "data/api/ApiClient.h"
 #include "data/auth/ApiAuthRepository.h"
 #include "data/auth/TokenRefresher.h"
@@ -52,16 +53,28 @@ QString AuthController::getAccessToken() const
     return m_tokenStorage ? m_tokenStorage->getAccessToken() : TokenStorage().getAccessToken();
 }
 
-QCoro::Task<bool> AuthController::validate()
+QCoro::Task<AuthController::SignInCheck> AuthController::checkSignIn()
 {
     if (getAccessToken().isEmpty())
-        co_return false;
+        co_return SignInCheck::Rejected;
     const auto response = co_await ApiAuthRepository::to()->user();
-    co_return response.success &&response.data.has_value();
+    if (response.success && response.data)
+        co_return SignInCheck::Valid;
+    // Only a refusal of the tokens themselves ends the sign-in; anything else may pass.
+    if (response.error && response.error->type() == ErrorType::unauthorize)
+        co_return SignInCheck::Rejected;
+    co_return SignInCheck::Unreachable;
+}
+
+QCoro::Task<bool> AuthController::validate()
+{
+    const SignInCheck check = co_await checkSignIn();
+    co_return check == SignInCheck::Valid;
 }
 
 QCoro::Task<> AuthController::saveCredentials(QString access, QString refresh, Profile)
 {
+    ++m_session;
     dropCachedAnswers();
     co_await tokenStorage().saveTokens(std::move(access), std::move(refresh));
 }
@@ -76,23 +89,43 @@ QCoro::Task<bool> AuthController::refreshTokens()
         haveClient ? registry.find<ApiClient>()->timeouts() : HttpTimeouts{};
 
     QPointer<AuthController> self(this);
+    const quint64 session = m_session;
     TokenRefresher refresher(baseUrl, timeouts);
     const auto renewed = co_await refresher.refresh(tokenStorage().getRefreshToken());
     if (!self || !renewed)
         co_return false;
+    if (m_session != session) {
+        qCDebug(lcApi) << "tokens renewed for a sign-in that has ended; not stored";
+        co_return false;
+    }
     qCDebug(lcApi) << "tokens renewed";
     co_await tokenStorage().saveTokens(renewed->access, renewed->refresh);
     co_return true;
+}
+
+QCoro::Task<bool> AuthController::forgetTokens()
+{
+    ++m_session;
+    const bool removed = co_await tokenStorage().clearTokens();
+    co_return removed;
 }
 
 QCoro::Task<> AuthController::logout()
 {
     QPointer<AuthController> self(this);
     dropCachedAnswers();
-    co_await tokenStorage().clearTokens();
-    if (!self)
-        co_return;
+    // The tokens leave memory before the first suspension, so the sign-in screen opens at once
+    // while the protected store may still take its time.
+    auto removal = forgetTokens();
     Navigator::instance()->offAllNamed(QStringLiteral("/login"));
+    const bool removed = co_await std::move(removal);
+    if (!self || removed)
+        co_return;
+    auto &registry = ServiceRegistry::instance();
+    if (registry.isRegistered<UserNotifier>())
+        registry.find<UserNotifier>()->showNotice(QStringLiteral("Signed out"),
+                                                  QString::fromLatin1(keychainRemovalFailedMessage),
+                                                  UserNotifier::Kind::Warning);
 }
 
 } // namespace pivra

@@ -17,7 +17,7 @@ LoginController::LoginController(QObject *parent)
 
 void LoginController::onInit()
 {
-    fireAndForget(AuthController::to()->tokenStorage().clearTokens(), "clearing the tokens");
+    fireAndForget(AuthController::to()->forgetTokens(), "clearing the tokens");
 }
 
 void LoginController::setEmail(const QString &email)

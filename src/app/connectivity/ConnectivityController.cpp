@@ -128,6 +128,12 @@ QCoro::Task<bool> ConnectivityController::checkConnectionToInternet(QStringList)
     co_return false;
 }
 
+void ConnectivityController::reportServiceUnreachable()
+{
+    qCDebug(lcNet) << "the service did not answer";
+    setConnected(false);
+}
+
 void ConnectivityController::handleNoInternet()
 {
     setConnected(false);

@@ -61,6 +61,10 @@ public:
     // For the screen's button.
     Q_INVOKABLE void retry();
 
+    // The service did not answer although the probe may have: shown as not connected until the
+    // next successful probe, which then runs the pending callback.
+    void reportServiceUnreachable();
+
     // Pushes "/no-connectivity" and runs `callback` once when the connection comes back.
     static void openWithCallback(std::function<void()> callback);
 

@@ -3,6 +3,7 @@
 #include "app/kit/AppDialogs.h"
 #include "app/navigation/Navigator.h"
 #include "app/projects/ManageProjectController.h"
+#include "app/startup/FileOpenRequests.h"
 #include "core/Async.h"
 #include "core/Logging.h"
 #include "core/TextUtils.h"
@@ -41,7 +42,7 @@ ManageGalleryController::ManageGalleryController(QVariant argument, QVariantMap 
                                                  UserNotifier *notifier, Timings timings,
                                                  QObject *parent)
     : QObject(parent)
-    , m_repository(repository)
+    , m_repository(repository->boundTo(this))
     , m_uploadService(uploadService)
     , m_notifier(notifier)
     , m_timings(timings)
@@ -67,6 +68,11 @@ ManageGalleryController::ManageGalleryController(QVariant argument, QVariantMap 
         TextUtils::parseInt(m_parameters.value(QStringLiteral("type")).toString()));
 
     subscribeToUploadService();
+    // Files opened with the program from the desktop go to this gallery's upload area.
+    auto &registry = ServiceRegistry::instance();
+    if (m_hasGallery && registry.isRegistered<FileOpenRequests>())
+        connect(registry.find<FileOpenRequests>(), &FileOpenRequests::filesOpened, this,
+                &ManageGalleryController::onFilesDropped);
 }
 
 ManageGalleryController::~ManageGalleryController() = default;

@@ -25,6 +25,8 @@ const char *const pleaseWait = "Please wait...";
 
 HomeController::HomeController(QObject *parent)
     : QObject(parent)
+    , m_dashboardRepository(DashboardRepository::to()->boundTo(this))
+    , m_profileRepository(ProfileRepository::to()->boundTo(this))
 {
     m_passwordNoticeTimer.setSingleShot(true);
     m_passwordNoticeTimer.setInterval(4000);
@@ -112,7 +114,7 @@ QCoro::Task<> HomeController::loadDashboard(int serial)
     QPointer<HomeController> self(this);
     std::optional<Dashboard> dashboard;
     try {
-        DashboardRepository *repository = DashboardRepository::to();
+        DashboardRepository *repository = m_dashboardRepository;
         auto response = co_await repository->get();
         if (!response.success)
             qCWarning(lcApi).noquote() << "dashboard not loaded:" << response.messageOr(QString());
@@ -133,7 +135,7 @@ QCoro::Task<> HomeController::loadProfile(int serial)
     QPointer<HomeController> self(this);
     std::optional<Profile> profile;
     try {
-        ProfileRepository *repository = ProfileRepository::to();
+        ProfileRepository *repository = m_profileRepository;
         auto response = co_await repository->get();
         if (!response.success)
             qCWarning(lcApi).noquote() << "profile not loaded:" << response.messageOr(QString());
@@ -182,7 +184,7 @@ void HomeController::updateProfileName(const QString &name)
 QCoro::Task<> HomeController::updateProfileNameTask(QString name)
 {
     QPointer<HomeController> self(this);
-    ProfileRepository *repository = ProfileRepository::to();
+    ProfileRepository *repository = m_profileRepository;
     const std::optional<ApiResponse<Profile>> response = co_await awaitBehindOverlay(
         repository->updateProfileName(name), QString::fromLatin1(pleaseWait),
         QStringLiteral("the name change"));
@@ -197,12 +199,13 @@ QCoro::Task<> HomeController::updateProfileNameTask(QString name)
 QCoro::Task<std::optional<ServerResponse>> HomeController::changePassword(QString currentPassword,
                                                                           QString newPassword)
 {
-    // Touches nothing of the controller: it may go while the request is out.
+    // Touches nothing of the controller after the request left: it may go meanwhile (which
+    // cancels the request).
     Notifier *notifier = Notifier::instance();
     notifier->showOverlay(QString::fromLatin1(pleaseWait));
+    ProfileRepository *repository = m_profileRepository;
     std::optional<ServerResponse> outcome;
     try {
-        ProfileRepository *repository = ProfileRepository::to();
         auto response = co_await repository->changePassword(currentPassword, newPassword);
         outcome = std::move(response.data);
     } catch (const TransportError &e) {

@@ -16,6 +16,9 @@
 
 namespace pivra {
 
+class DashboardRepository;
+class ProfileRepository;
+
 // The destinations of the home screen's rail, in the rail's order.
 enum class HomeNavigationItem
 {
@@ -47,6 +50,8 @@ class HomeController : public QObject, public Registrable
     Q_PROPERTY(bool passwordNoticeSuccess READ passwordNoticeSuccess NOTIFY passwordNoticeChanged)
 
 public:
+    // Asks through copies of the registered dashboard and profile repositories bound to this
+    // controller: leaving the home screen cancels what it still waits for.
     explicit HomeController(QObject *parent = nullptr);
 
     static HomeController *to();
@@ -116,6 +121,8 @@ private:
     QCoro::Task<> loadProfile(int serial);
     void showPasswordNotice(bool success, const QString &message);
 
+    DashboardRepository *m_dashboardRepository; // bound to this controller, which owns it
+    ProfileRepository *m_profileRepository;     // bound to this controller, which owns it
     HomeNavigationItem m_selectedItem = HomeNavigationItem::home;
     bool m_isLoading = true;
     int m_refreshSerial = 0;

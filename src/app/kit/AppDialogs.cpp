@@ -82,6 +82,11 @@ void TextInputDialogController::setText(const QString &text)
         return;
     m_text = text;
     Q_EMIT textChanged();
+    // The error was about the text of the last submit; it shows again on the next one.
+    if (!m_errorText.isEmpty()) {
+        m_errorText.clear();
+        Q_EMIT errorTextChanged();
+    }
 }
 
 bool TextInputDialogController::validateInput(const std::optional<QString> &emptyErrorText)

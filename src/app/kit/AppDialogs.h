@@ -100,6 +100,7 @@ public:
     QString hintText() const { return m_options.hintText; }
     QString positiveButtonText() const { return m_options.positiveButtonText; }
     QString text() const { return m_text; }
+    // A change of the text clears the error line, as the field does while the user types.
     void setText(const QString &text);
     QString errorText() const { return m_errorText; }
 

@@ -25,19 +25,6 @@ namespace {
 
 const QString kSomethingWentWrong = QStringLiteral("Something went wrong..");
 
-// The delete of a folder is sent and not awaited: its answer is never read, and a request that
-// gets no answer is only logged.
-QCoro::Task<> sendFolderDelete(ProjectRepository *repository, QString galleryId)
-{
-    try {
-        auto response = co_await repository->deleteGallery(galleryId);
-        if (!response.success)
-            qCWarning(lcApi).noquote() << "folder not deleted:" << response.messageOr(QString());
-    } catch (const TransportError &e) {
-        qCWarning(lcApi).noquote() << "folder delete got no answer:" << e.message();
-    }
-}
-
 QString shareUrl(const QString &kindPath, const QString &projectId)
 {
     QString root = AppSettings::current().gallerySiteUrl.toString();
@@ -51,7 +38,7 @@ QString shareUrl(const QString &kindPath, const QString &projectId)
 ManageProjectController::ManageProjectController(const QVariant &argument,
                                                  ProjectRepository *repository, QObject *parent)
     : QObject(parent)
-    , m_repository(repository)
+    , m_repository(repository->boundTo(this))
 {
     if (argument.metaType() == QMetaType::fromType<Project>())
         m_project = argument.value<Project>();
@@ -361,17 +348,32 @@ void ManageProjectController::deleteFolder(const QString &galleryId)
                       .title = QStringLiteral("Are you sure?"),
                       .positiveButtonText = QStringLiteral("Delete"),
                       .negativeButtonText = QStringLiteral("Cancel"),
-                      .onClickPositive = [self, gallery] {
-                          if (!self)
-                              return;
-                          fireAndForget(
-                              sendFolderDelete(self->m_repository, gallery->id.value_or(QString())),
-                              "deleting a folder");
-                          if (self->m_project) {
-                              self->m_project->removeGallery(gallery);
-                              Q_EMIT self->updated();
-                          }
+                      .onClickPositive = [self, galleryId] {
+                          if (self)
+                              fireAndForget(self->removeFolder(galleryId), "deleting a folder");
                       }});
+}
+
+// The folder leaves the page only once the service has deleted it; a refusal keeps it and says
+// why.
+QCoro::Task<> ManageProjectController::removeFolder(QString galleryId)
+{
+    QPointer<ManageProjectController> self(this);
+    ProjectRepository *repository = m_repository;
+    const std::optional<ApiResponse<ServerResponse>> response = co_await awaitBehindOverlay(
+        repository->deleteGallery(galleryId), QStringLiteral("Deleting folder.."),
+        QStringLiteral("the folder delete"));
+    if (!self)
+        co_return;
+    if (!response || !response->success) {
+        showSorry(response ? response->message : std::nullopt);
+        co_return;
+    }
+    // Found again by id: a rename meanwhile replaced the folder's record.
+    if (const GalleryPtr gallery = findGallery(galleryId); gallery && m_project) {
+        m_project->removeGallery(gallery);
+        Q_EMIT updated();
+    }
 }
 
 void ManageProjectController::openGallery(const QString &galleryId, int kind)

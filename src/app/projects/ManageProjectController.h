@@ -45,7 +45,8 @@ public:
     static constexpr int aiDeliveryNavIndex = 3;
 
     // `argument` is the route's argument: a Project, or anything else when the route was
-    // opened without one.
+    // opened without one. Requests go through a copy of `repository` bound to this controller,
+    // so leaving the workspace cancels them.
     ManageProjectController(const QVariant &argument, ProjectRepository *repository,
                             QObject *parent = nullptr);
 
@@ -119,6 +120,8 @@ public:
     // A folder changed on its gallery screen: the copy held here takes the new values, so the
     // gallery opens with them next time.
     void updateFolder(const Gallery &gallery);
+    // Sends the delete and waits for it; the folder goes only when the service deleted it.
+    QCoro::Task<> removeFolder(QString galleryId);
 
     // Ends when the folders have been loaded (or their loading stopped).
     QCoro::Task<> fetchAllGalleries(QString projectId);
@@ -135,7 +138,7 @@ private:
     QCoro::Task<> loadEventStatuses();
     static void showSorry(const std::optional<QString> &message);
 
-    ProjectRepository *m_repository;
+    ProjectRepository *m_repository; // bound to this controller, which owns it
     std::optional<Project> m_project;
     bool m_isLoading = true;
     int m_selectedNavIndex = 0;

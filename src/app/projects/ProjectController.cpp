@@ -9,6 +9,8 @@
 
 #include <QPointer>
 
+#include <algorithm>
+
 namespace pivra {
 
 namespace {
@@ -17,7 +19,7 @@ std::chrono::milliseconds g_pagePause = std::chrono::seconds(1);
 
 ProjectController::ProjectController(ProjectRepository *repository, QObject *parent)
     : QObject(parent)
-    , m_repository(repository)
+    , m_repository(repository ? repository->boundTo(this) : nullptr)
 {
     m_paging.limit = pageSize;
 }
@@ -59,14 +61,13 @@ QCoro::Task<> ProjectController::loadPages()
         m_paging.isLoading = true;
         Q_EMIT updated();
         const qint64 offset = m_paging.nextOffset();
+        const int deletesBefore = m_deletes;
 
-        QList<Project> page;
-        bool answered = true;
+        std::optional<QList<Project>> page; // absent when the service gave no page
         try {
             auto response = co_await repository->getList(pageSize, offset);
             if (!self)
                 co_return;
-            // A failed answer, or one without a page, counts as an empty page.
             if (response.data)
                 page = response.data->results;
             else if (!response.success)
@@ -75,18 +76,22 @@ QCoro::Task<> ProjectController::loadPages()
         } catch (const TransportError &e) {
             if (!self)
                 co_return;
-            answered = false;
             qCWarning(lcApi).noquote() << "project page not loaded, no answer:" << e.message();
         }
         m_paging.isLoading = false;
-        if (!answered || page.isEmpty()) {
+        // A delete while the page was on its way may have moved the list under it, one way or
+        // the other: the page is asked for again from where the deletes left the counters.
+        if (page && m_deletes != deletesBefore)
+            continue;
+        // A failure, like an empty page, ends the paging.
+        if (!page || page->isEmpty()) {
             Q_EMIT updated();
             co_return;
         }
-        // The list itself lives in the model; the counters move with what the service sent.
-        m_paging.count += page.size();
-        m_paging.offset += page.size();
-        m_model.append(page);
+        // The counters follow the service's list; a card it repeats (a project created here
+        // meanwhile moved the list) is not shown twice.
+        advancePaging(page->size());
+        m_model.append(notLoadedYet(*page));
         Q_EMIT updated();
 
         co_await pivra::delay(g_pagePause);
@@ -95,6 +100,25 @@ QCoro::Task<> ProjectController::loadPages()
     }
 }
 
+void ProjectController::advancePaging(qsizetype received)
+{
+    m_paging.count = std::max<qint64>(0, m_paging.count + received);
+    m_paging.offset = std::max<qint64>(0, m_paging.offset + received);
+}
+
+QList<Project> ProjectController::notLoadedYet(const QList<Project> &page) const
+{
+    QList<Project> fresh;
+    for (const Project &project : page) {
+        const bool deleted = project.id && m_deletedIds.contains(*project.id);
+        if (!deleted && m_model.indexOf(project.id) < 0)
+            fresh.append(project);
+    }
+    return fresh;
+}
+
+// A project created here is also the newest on the service, so the next page repeats one card,
+// which is not shown twice; the counters stay, as nothing is skipped.
 void ProjectController::addProject(const std::optional<Project> &project)
 {
     if (!project)
@@ -112,8 +136,16 @@ void ProjectController::refreshProjectInListOnUpdate(const Project &project)
     Q_EMIT updated();
 }
 
+// The service's list is one shorter: counting one less keeps the next page from skipping the
+// project that moved into the gap (counting one too few only repeats a card, which is not shown
+// twice).
 void ProjectController::refreshProjectInListOnDelete(const Project &project)
 {
+    ++m_deletes;
+    // A page that left before the delete may still bring it.
+    if (project.id)
+        m_deletedIds.insert(*project.id);
+    advancePaging(-1);
     const int row = m_model.indexOf(project.id);
     if (row < 0)
         return;

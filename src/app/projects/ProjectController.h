@@ -7,6 +7,7 @@
 
 #include <QCoro/QCoroTask>
 #include <QObject>
+#include <QSet>
 #include <QtQml/qqmlregistration.h>
 
 #include <chrono>
@@ -19,7 +20,8 @@ class ProjectRepository;
 // The studio's projects for the Projects section of the home screen. The whole list loads in
 // the background, nine projects per request with a pause between requests, until the service
 // answers with an empty page; afterwards it changes only through addProject and the two
-// refresh operations. Lives as long as the home route.
+// refresh operations. Projects created or deleted while pages are still arriving neither show
+// twice nor make a later page skip one. Lives as long as the home route.
 class ProjectController : public QObject, public Registrable
 {
     Q_OBJECT
@@ -32,6 +34,8 @@ class ProjectController : public QObject, public Registrable
 public:
     static constexpr qint64 pageSize = 9;
 
+    // Asks through a copy of `repository` bound to this controller: deleting the controller (its
+    // route leaving) cancels the page it waits for.
     explicit ProjectController(ProjectRepository *repository, QObject *parent = nullptr);
 
     // The registered controller, or a new one over ProjectRepository::to().
@@ -45,8 +49,8 @@ public:
 
     ProjectListModel *model() { return &m_model; }
     const QList<Project> &projects() const { return m_model.projects(); }
-    // The paging state: `count` and `offset` are the number of projects received from the
-    // service so far (projects added or removed here do not change them).
+    // The paging state: `count` and `offset` are where the next page starts in the service's
+    // list: the projects received so far, less the ones deleted here since.
     const BasePaginationResponse<Project> &paging() const { return m_paging; }
     bool isEmpty() const { return m_model.rowCount() == 0; }
     bool isLoading() const { return m_paging.isLoading; }
@@ -70,9 +74,15 @@ Q_SIGNALS:
     void updated();
 
 private:
-    ProjectRepository *m_repository;
+    void advancePaging(qsizetype received);
+    // The projects of a page that the list does not hold yet.
+    QList<Project> notLoadedYet(const QList<Project> &page) const;
+
+    ProjectRepository *m_repository; // bound to this controller, which owns it
     ProjectListModel m_model;
     BasePaginationResponse<Project> m_paging;
+    int m_deletes = 0; // deletes seen, to notice one while a page is on its way
+    QSet<QString> m_deletedIds;
 };
 
 } // namespace pivra

@@ -33,7 +33,7 @@ ProjectFormController::ProjectFormController(const QVariant &argument,
                                              ProjectRepository *repository, QObject *parent,
                                              int dateShowDelayMs)
     : QObject(parent)
-    , m_repository(repository)
+    , m_repository(repository->boundTo(this))
 {
     if (argument.metaType() == QMetaType::fromType<Project>()) {
         m_formData = ProjectCreate::fromProject(argument.value<Project>());

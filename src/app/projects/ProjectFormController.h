@@ -44,6 +44,8 @@ public:
     static constexpr const char *defaultNameKey = "event_name";
 
     // `argument` is the route's argument: a Project in edit mode, anything else to create.
+    // Requests go through a copy of `repository` bound to this controller, so leaving the form
+    // cancels them.
     ProjectFormController(const QVariant &argument, ProjectRepository *repository,
                           QObject *parent = nullptr, int dateShowDelayMs = 100);
 
@@ -116,7 +118,7 @@ private:
     void refreshNameInputs();
     void handleError(const QString &text);
 
-    ProjectRepository *m_repository;
+    ProjectRepository *m_repository; // bound to this controller, which owns it
     bool m_isLoading = false;
     bool m_isEditMode = false;
     ProjectCreate m_formData = ProjectCreate::empty();

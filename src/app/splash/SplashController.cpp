@@ -28,35 +28,37 @@ QCoro::Task<> SplashController::decideAfterDelay()
     co_await delay(m_delay);
     if (!self)
         co_return;
-    const bool isValid = co_await m_authController->validate();
-    if (!self)
-        co_return;
-    handle(isValid);
+    co_await decideAgain();
 }
 
 QCoro::Task<> SplashController::decideAgain()
 {
     QPointer<SplashController> self(this);
-    const bool isValid = co_await m_authController->validate();
+    const auto check = co_await m_authController->checkSignIn();
     if (!self)
         co_return;
-    handle(isValid);
+    handle(check);
 }
 
-void SplashController::handle(bool isValid)
+void SplashController::handle(AuthController::SignInCheck check)
 {
+    using Check = AuthController::SignInCheck;
     auto *navigator = Navigator::instance();
     // The user or the connectivity monitor has moved on already.
     if (navigator->currentRoute() != u"/splash")
         return;
-    if (isValid) {
+    if (check == Check::Valid) {
         navigator->offNamed(QStringLiteral("/home"));
         return;
     }
-    if (ConnectivityController::to()->isConnected()) {
+    auto *connectivity = ConnectivityController::to();
+    if (check == Check::Rejected && connectivity->isConnected()) {
         navigator->offNamed(QStringLiteral("/login"));
         return;
     }
+    // Stored tokens that could not be checked are kept: the sign-in screen would erase them.
+    if (check == Check::Unreachable)
+        connectivity->reportServiceUnreachable();
     QPointer<SplashController> self(this);
     // The monitor runs the callback and then goes back to this screen; the decision is taken
     // after that, from the event loop, so it finds the splash screen on top again.

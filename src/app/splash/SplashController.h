@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/auth/AuthController.h"
 #include "core/Registry.h"
 
 #include <QCoro/QCoroTask>
@@ -10,11 +11,11 @@
 
 namespace pivra {
 
-class AuthController;
-
 // The start-up decision: three seconds after the splash screen opens, the stored sign-in is
 // checked, and the user goes on to the home screen, to the sign-in screen, or (without a
-// connection) first to the no-connectivity screen, which brings the decision back here.
+// connection, or when the service does not answer) first to the no-connectivity screen, which
+// brings the decision back here. Only a refusal of the tokens leads to the sign-in screen,
+// which erases them.
 class SplashController : public QObject, public Registrable
 {
     Q_OBJECT
@@ -29,7 +30,7 @@ public:
     void onInit() override;
 
     // The routing decision for a sign-in check's result.
-    void handle(bool isValid);
+    void handle(AuthController::SignInCheck check);
 
 private:
     QCoro::Task<> decideAfterDelay();

@@ -4,6 +4,7 @@
 #include "app/connectivity/AppController.h"
 #include "app/connectivity/ConnectivityController.h"
 #include "app/kit/Notifier.h"
+#include "app/startup/FileOpenRequests.h"
 #include "core/AppSettings.h"
 #include "data/api/ApiClient.h"
 #include "data/auth/ApiAuthProvider.h"
@@ -17,7 +18,10 @@ void InitialBindings::dependencies()
 {
     auto &registry = ServiceRegistry::instance();
     // Notices and the busy overlay, for screens and long-lived work alike.
-    registry.put<UserNotifier>(std::make_unique<Notifier>(Notifier::Durations()), {}, true);
+    auto *notifier =
+        registry.put<UserNotifier>(std::make_unique<Notifier>(Notifier::Durations()), {}, true);
+    // Files the desktop opens with the program, for the open gallery screen.
+    registry.put<FileOpenRequests>(std::make_unique<FileOpenRequests>(notifier), {}, true);
 
     // Connectivity monitor, sign-in state, the service client and the sign-in endpoints.
     registry.put<ConnectivityController>(std::make_unique<ConnectivityController>(), {}, true);

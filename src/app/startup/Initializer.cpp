@@ -11,6 +11,7 @@
 #include "data/auth/TokenStorage.h"
 
 #include <QEventLoop>
+#include <QSettings>
 #include <QtGlobal>
 
 #include <exception>
@@ -82,6 +83,8 @@ void Initializer::initStorage()
     // key; a missing, locked or silent keychain leaves the program with a memory-only store.
     auto *storage = ServiceRegistry::instance().put<Storage>(
         std::make_unique<Storage>(std::make_unique<KeychainBackend>()), {}, true);
+    // A sign-out that could not reach the keychain is remembered here and finished first.
+    storage->setPendingRemovalsFile(std::make_unique<QSettings>());
     bool loaded = false;
     QEventLoop loop;
     loadStorage(storage, &loaded, &loop);

@@ -2,11 +2,16 @@
 
 #include "app/navigation/Navigator.h"
 #include "app/routes/AppPages.h"
+#include "app/startup/FileOpenRequests.h"
 #include "app/startup/InitialBindings.h"
+#include "app/startup/SingleInstance.h"
 #include "core/Logging.h"
+#include "core/Registry.h"
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QGuiApplication>
+#include <QIcon>
 #include <QLocale>
 #include <QNetworkAccessManager>
 #include <QNetworkDiskCache>
@@ -14,6 +19,7 @@
 #include <QQmlNetworkAccessManagerFactory>
 #include <QQuickStyle>
 #include <QStandardPaths>
+#include <QWindow>
 
 namespace pivra {
 namespace {
@@ -34,12 +40,28 @@ public:
     }
 };
 
+void bringToFront(QQmlApplicationEngine &engine)
+{
+    for (QObject *root : engine.rootObjects()) {
+        if (auto *window = qobject_cast<QWindow *>(root)) {
+            if (window->visibility() == QWindow::Minimized)
+                window->showNormal();
+            window->raise();
+            window->requestActivate();
+        }
+    }
+}
+
 } // namespace
 
 void PivraApp::configureProcess()
 {
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
-    QCoreApplication::setApplicationVersion(QString::fromLatin1(version));
+    // Shown by the settings section (Qt.application.version); the project's version in CMake.
+    QCoreApplication::setApplicationVersion(QStringLiteral(PIVRA_VERSION));
+    // Ties the window to the installed desktop entry and icon (named in CMake too).
+    QGuiApplication::setDesktopFileName(QStringLiteral(PIVRA_APP_ID));
+    QGuiApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral(PIVRA_APP_ID)));
     QQuickStyle::setStyle(QStringLiteral("Material"));
 }
 
@@ -62,6 +84,19 @@ bool PivraApp::build(QQmlApplicationEngine &engine)
         return false;
     Navigator::instance()->offAllNamed(QString::fromLatin1(firstRoute));
     return true;
+}
+
+void PivraApp::acceptOpenRequests(QQmlApplicationEngine &engine, SingleInstance &instance,
+                                  const QStringList &launchFiles)
+{
+    auto *requests = ServiceRegistry::instance().find<FileOpenRequests>();
+    QObject::connect(&instance, &SingleInstance::activationRequested, requests,
+                     [&engine, requests](const QStringList &paths) {
+                         bringToFront(engine);
+                         requests->open(paths);
+                     });
+    requests->open(launchFiles);
+    instance.startDelivering();
 }
 
 } // namespace pivra

@@ -1,10 +1,13 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 class QQmlApplicationEngine;
 
 namespace pivra {
+
+class SingleInstance;
 
 // The root application object: window title, first route, theme, locale, the route table and
 // the start-up registrations.
@@ -12,8 +15,6 @@ class PivraApp
 {
 public:
     static constexpr const char *title = "Pivra Studio";
-    // Shown by the settings section as the application's version (Qt.application.version).
-    static constexpr const char *version = "2.0.5";
     static constexpr const char *firstRoute = "/splash";
 
     // Builds the root window in `engine`; false when the root QML could not be loaded.
@@ -21,6 +22,11 @@ public:
 
     // Process-wide settings that must be in place before the QML engine exists.
     static void configureProcess();
+
+    // Once the window exists: files given at launch, and later launches that hand over their
+    // files, go to the open gallery; a later launch also brings the window to the front.
+    static void acceptOpenRequests(QQmlApplicationEngine &engine, SingleInstance &instance,
+                                   const QStringList &launchFiles);
 };
 
 } // namespace pivra

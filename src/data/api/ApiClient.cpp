@@ -1,9 +1,11 @@
 #include "data/api/ApiClient.h"
 
 #include "core/AppSettings.h"
+#include "core/Async.h"
 #include "core/Logging.h"
 #include "data/api/TokenSource.h"
 
+#include <QCoro/QCoroSignal>
 #include <QFile>
 #include <QFileInfo>
 #include <QHttpMultiPart>
@@ -12,6 +14,30 @@
 #include <QNetworkRequest>
 
 namespace pivra {
+
+// One token renewal, shared by every request that waits for it. Each waiter holds it, so it
+// outlives the client if need be.
+class TokenRenewal : public QObject
+{
+    Q_OBJECT
+public:
+    bool isDone() const { return m_done; }
+    bool renewed() const { return m_renewed; }
+    void finish(bool renewed)
+    {
+        m_done = true;
+        m_renewed = renewed;
+        Q_EMIT finished();
+    }
+
+Q_SIGNALS:
+    void finished();
+
+private:
+    bool m_done = false;
+    bool m_renewed = false;
+};
+
 namespace {
 
 bool isSecretKey(const QString &key)
@@ -179,18 +205,56 @@ QCoro::Task<HttpReply> ApiClient::perform(HttpRequest request)
 
 QCoro::Task<HttpReply> ApiClient::send(HttpRequest request)
 {
+    QPointer<ApiClient> self(this);
     const HttpRequest original = request;
     HttpReply reply = co_await perform(std::move(request));
-    if (reply.status != 401 || !m_tokens)
+    if (!self || reply.status != 401 || !m_tokens)
         co_return reply;
 
-    // One refresh and one repetition per request; a second 401 goes to the caller.
-    const bool refreshed = co_await m_tokens->refreshTokens();
-    if (!refreshed)
-        co_return reply;
-    qCDebug(lcApi) << "tokens renewed; repeating" << original.method << original.path;
+    // One repetition per request; a second 401 goes to the caller.
+    const QString current = m_tokens->accessToken();
+    const QByteArray refused = reply.request.headers.value("Authorization");
+    if (current.isEmpty() && !refused.isEmpty())
+        co_return reply; // signed out meanwhile: nothing to repeat with
+    if (refused == (current.isEmpty() ? QByteArray() : "Bearer " + current.toUtf8())) {
+        const bool renewed = co_await renewTokens();
+        if (!self || !renewed)
+            co_return reply;
+    } // else a renewal has replaced the refused token already: repeat with the new one
+    qCDebug(lcApi) << "repeating with the renewed token:" << original.method << original.path;
     HttpReply repeated = co_await perform(original);
     co_return repeated;
+}
+
+QCoro::Task<bool> ApiClient::renewTokens()
+{
+    std::shared_ptr<TokenRenewal> renewal = m_renewal;
+    if (!renewal) {
+        renewal = std::make_shared<TokenRenewal>();
+        m_renewal = renewal;
+        fireAndForget(runRenewal(renewal), "token renewal");
+    }
+    if (!renewal->isDone())
+        co_await qCoro(renewal.get(), &TokenRenewal::finished);
+    co_return renewal->renewed();
+}
+
+QCoro::Task<> ApiClient::runRenewal(std::shared_ptr<TokenRenewal> renewal)
+{
+    QPointer<ApiClient> self(this);
+    bool renewed = false;
+    std::exception_ptr failure;
+    try {
+        renewed = co_await m_tokens->refreshTokens();
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    // Settled before the waiters resume, so that a later 401 starts a renewal of its own.
+    if (self && m_renewal == renewal)
+        m_renewal.reset();
+    renewal->finish(renewed);
+    if (failure)
+        std::rethrow_exception(failure);
 }
 
 namespace {
@@ -232,3 +296,5 @@ QCoro::Task<HttpReply> ApiClient::deleteResource(QString path, QObject *owner)
 }
 
 } // namespace pivra
+
+#include "ApiClient.moc"

@@ -10,14 +10,19 @@
 #include <QObject>
 #include <QUrl>
 
+#include <memory>
+
 namespace pivra {
 
 class TokenSource;
+class TokenRenewal;
 
 // The one client through which every call to the service goes. Each request gets the bearer
-// token, is logged with secrets masked, and on a 401 the tokens are renewed once and the
-// request repeated once. The caller receives every answered request as an HttpReply, whatever
-// its status, and a TransportError only when no answer arrived.
+// token, is logged with secrets masked, and on a 401 it is repeated once with a renewed token.
+// Renewal is single-flight: requests refused at the same time share one renewal, and a request
+// whose token a renewal has already replaced repeats without another one. The caller receives
+// every answered request as an HttpReply, whatever its status, and a TransportError only when
+// no answer arrived.
 class ApiClient : public QObject, public Registrable
 {
     Q_OBJECT
@@ -50,11 +55,15 @@ public:
 
 private:
     QCoro::Task<HttpReply> perform(HttpRequest request);
+    // Joins the renewal in flight or starts one; true when new tokens are stored.
+    QCoro::Task<bool> renewTokens();
+    QCoro::Task<> runRenewal(std::shared_ptr<TokenRenewal> renewal);
 
     QNetworkAccessManager m_network;
     QUrl m_baseUrl;
     HttpTimeouts m_timeouts;
     TokenSource *m_tokens = nullptr;
+    std::shared_ptr<TokenRenewal> m_renewal; // the renewal in flight, if any
 };
 
 // Builds a multipart form whose files are read from disk as it is sent. Throws TransportError

@@ -4,6 +4,12 @@
 
 namespace pivra {
 
+namespace {
+// Integers travel as JSON numbers (doubles): beyond 2^53 they are no longer exact, and beyond
+// the range of qint64 converting them is undefined.
+constexpr double kLargestExactInteger = 9007199254740992.0;
+} // namespace
+
 bool JsonReader::has(const QString &key) const
 {
     const QJsonValue v = m_object.value(key);
@@ -61,7 +67,7 @@ std::optional<qint64> JsonReader::optInt(const QString &key) const
     if (!v.isDouble())
         wrongType(key, "an integer");
     const double d = v.toDouble();
-    if (std::trunc(d) != d || std::abs(d) > 9007199254740992.0)
+    if (std::trunc(d) != d || std::abs(d) > kLargestExactInteger)
         wrongType(key, "an integer");
     return qint64(d);
 }
@@ -190,7 +196,7 @@ QList<qint64> JsonReader::intList(const QString &key) const
         return items;
     for (const QJsonValue &element : *array) {
         const double d = element.toDouble();
-        if (!element.isDouble() || std::trunc(d) != d)
+        if (!element.isDouble() || std::trunc(d) != d || std::abs(d) > kLargestExactInteger)
             throw JsonTypeError(QStringLiteral("\"%1\" holds a list element that is not an integer").arg(key));
         items << qint64(d);
     }

@@ -12,7 +12,13 @@ QCoro::Task<ApiResponse<LoginResponse>> ApiAuthProvider::login(LoginRequest requ
 {
     const HttpReply reply =
         co_await m_client->post(QStringLiteral("user/login/"), request.toJson());
-    co_return ApiResponse<LoginResponse>::getResponse(reply, &LoginResponse::fromJson);
+    auto response = ApiResponse<LoginResponse>::getResponse(reply, &LoginResponse::fromJson);
+    // An accepted answer without both tokens would sign in with nothing to sign in with.
+    if (response.success && (!response.data || !response.data->hasTokens()))
+        co_return ApiResponse<LoginResponse>::failure(
+            ErrorType::fromJsonError, QStringLiteral("no tokens in the answer"), std::nullopt,
+            QString::fromLatin1(noTokensMessage));
+    co_return response;
 }
 
 QCoro::Task<ApiResponse<Profile>> ApiAuthProvider::user()

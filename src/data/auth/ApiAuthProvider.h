@@ -17,8 +17,11 @@ class ApiAuthProvider
 public:
     explicit ApiAuthProvider(ApiClient *client);
 
-    // POST "user/login/". A request that gets no answer throws TransportError to the caller.
+    // POST "user/login/". An answer without both tokens is a failure with noTokensMessage. A
+    // request that gets no answer throws TransportError to the caller.
     QCoro::Task<ApiResponse<LoginResponse>> login(LoginRequest request);
+    static constexpr const char *noTokensMessage =
+        "Sign-in failed: the service sent no sign-in tokens. Please try again.";
     // GET "user/profile/", the check that the stored token still opens the profile. A request
     // that gets no answer becomes a failed response.
     QCoro::Task<ApiResponse<Profile>> user();

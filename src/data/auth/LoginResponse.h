@@ -19,6 +19,9 @@ struct LoginResponse
     // a missing or null user fails the decoding.
     static LoginResponse fromJson(const QJsonObject &json);
     QJsonObject toJson() const;
+
+    // Both tokens are there. An answer without them signs nobody in and renews nothing.
+    bool hasTokens() const { return !access.isEmpty() && !refresh.isEmpty(); }
 };
 
 } // namespace pivra

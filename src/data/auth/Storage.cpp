@@ -4,6 +4,7 @@
 
 #include <QCoro/QCoroSignal>
 #include <QPointer>
+#include <QSettings>
 
 #include <exception>
 #include <type_traits>
@@ -71,6 +72,8 @@ QString describe(const std::exception_ptr &error)
     }
 }
 
+const QString pendingRemovalsKey = QStringLiteral("storage/pending_removals");
+
 } // namespace
 
 Storage::Storage(std::unique_ptr<SecureStoreBackend> backend, std::chrono::milliseconds timeout,
@@ -109,6 +112,15 @@ QCoro::Task<> Storage::load(QStringList keys)
     for (const QString &key : keys) {
         if (m_state != State::Persistent)
             co_return;
+        if (m_pending.contains(key)) {
+            // An earlier removal did not reach the store: its old value is never read, and the
+            // removal is finished now (unless the key was written meanwhile).
+            if (!m_writtenKeys.contains(key))
+                co_await attempt(key, std::nullopt);
+            if (!self)
+                co_return;
+            continue;
+        }
         auto outcome = co_await withTimeout(m_backend->read(key), m_timeout);
         if (!self)
             co_return;
@@ -158,15 +170,11 @@ QCoro::Task<> Storage::saveValuesForce(QList<std::pair<QString, std::optional<QS
     if (m_state != State::Persistent)
         co_return;
 
-    // One write run at a time, in the order they were asked for, so the protected store ends
-    // with the same values as the memory.
     QPointer<Storage> self(this);
     const quint64 ticket = ++m_lastTicket;
-    while (m_doneTicket + 1 != ticket) {
-        co_await qCoro(this, &Storage::writeFinished);
-        if (!self)
-            co_return;
-    }
+    const bool myTurn = co_await waitForTurn(ticket);
+    if (!self || !myTurn)
+        co_return;
     for (const auto &[key, value] : values) {
         const bool stored = co_await persist(key, value);
         if (!self)
@@ -174,6 +182,63 @@ QCoro::Task<> Storage::saveValuesForce(QList<std::pair<QString, std::optional<QS
         if (!stored)
             break;
     }
+    endTurn();
+}
+
+QCoro::Task<bool> Storage::removeValues(QStringList keys)
+{
+    for (const QString &key : keys) {
+        m_writtenKeys.insert(key);
+        m_values.remove(key);
+    }
+    if (!m_backend)
+        co_return true;
+    // Remembered before trying, so that even a crash half-way leaves the next start knowing.
+    for (const QString &key : keys)
+        setPending(key, true);
+
+    QPointer<Storage> self(this);
+    const quint64 ticket = ++m_lastTicket;
+    const bool myTurn = co_await waitForTurn(ticket);
+    if (!self || !myTurn)
+        co_return false;
+    bool removedAll = true;
+    bool silent = false;
+    for (const QString &key : keys) {
+        // Each key is tried, even after one failed; a store that did not answer is not waited
+        // for a second time.
+        if (silent) {
+            removedAll = false;
+            continue;
+        }
+        const Attempt result = co_await attempt(key, std::nullopt);
+        if (!self)
+            co_return false;
+        removedAll = removedAll && result == Attempt::Done;
+        silent = result == Attempt::TimedOut;
+    }
+    endTurn();
+    if (!removedAll)
+        qCWarning(lcStorage).noquote()
+            << "the" << m_backend->name()
+            << "still holds entries that were removed; they are ignored and removed at the next "
+               "start";
+    co_return removedAll;
+}
+
+QCoro::Task<bool> Storage::waitForTurn(quint64 ticket)
+{
+    QPointer<Storage> self(this);
+    while (m_doneTicket + 1 != ticket) {
+        co_await qCoro(this, &Storage::writeFinished);
+        if (!self)
+            co_return false;
+    }
+    co_return true;
+}
+
+void Storage::endTurn()
+{
     ++m_doneTicket;
     Q_EMIT writeFinished();
 }
@@ -182,19 +247,62 @@ QCoro::Task<bool> Storage::persist(QString key, std::optional<QString> value)
 {
     if (m_state != State::Persistent)
         co_return false;
+    const Attempt result = co_await attempt(std::move(key), std::move(value));
+    co_return result == Attempt::Done;
+}
+
+QCoro::Task<Storage::Attempt> Storage::attempt(QString key, std::optional<QString> value)
+{
     QPointer<Storage> self(this);
     auto outcome = co_await withTimeout(m_backend->write(key, value), m_timeout);
     if (!self)
-        co_return false;
+        co_return Attempt::Failed;
     if (!outcome->done) {
         giveUp(State::TimedOut, QStringLiteral("no answer within %1 ms").arg(m_timeout.count()));
-        co_return false;
+        co_return Attempt::TimedOut;
     }
     if (outcome->error) {
         giveUp(State::Unavailable, describe(outcome->error));
-        co_return false;
+        co_return Attempt::Failed;
     }
-    co_return true;
+    // The store now holds what memory holds for this key.
+    setPending(key, false);
+    co_return Attempt::Done;
+}
+
+void Storage::setPendingRemovalsFile(std::unique_ptr<QSettings> settings)
+{
+    m_pendingFile = std::move(settings);
+    const QStringList remembered = m_pendingFile->value(pendingRemovalsKey).toStringList();
+    for (const QString &key : remembered) {
+        if (!m_pending.contains(key))
+            m_pending.append(key);
+    }
+}
+
+QStringList Storage::pendingRemovals() const
+{
+    return m_pending;
+}
+
+void Storage::setPending(const QString &key, bool pending)
+{
+    if (pending == m_pending.contains(key))
+        return;
+    if (pending)
+        m_pending.append(key);
+    else
+        m_pending.removeAll(key);
+    if (!m_pendingFile)
+        return;
+    if (m_pending.isEmpty())
+        m_pendingFile->remove(pendingRemovalsKey);
+    else
+        m_pendingFile->setValue(pendingRemovalsKey, m_pending);
+    m_pendingFile->sync();
+    if (m_pendingFile->status() != QSettings::NoError)
+        qCWarning(lcStorage).noquote()
+            << "cannot remember the unfinished removals in" << m_pendingFile->fileName();
 }
 
 } // namespace pivra

@@ -16,6 +16,8 @@
 #include <optional>
 #include <utility>
 
+class QSettings;
+
 namespace pivra {
 
 // The protected store behind Storage failed to answer (missing, locked, refused).
@@ -42,6 +44,10 @@ public:
 // next read; the protected store behind keeps them across runs. When that store is missing,
 // locked or does not answer in time, the program goes on with the memory alone (the user signs
 // in again at the next start) and says why in the log. Values never go to a plain file.
+//
+// A removal is never given up: it is tried on the protected store even after the store failed,
+// and a removal that still does not reach it is remembered (by key name, in a settings file) so
+// that the next start never reads the old value and removes it first.
 class Storage : public QObject, public Service
 {
     Q_OBJECT
@@ -64,7 +70,8 @@ public:
     // The registered store; a memory-only one is registered when none is (tests, tools).
     static Storage *to();
 
-    // Reads the given keys from the protected store into memory. Never throws and never waits
+    // Reads the given keys from the protected store into memory, first finishing the removals an
+    // earlier run left unfinished (those keys read as absent). Never throws and never waits
     // longer than the time-out per key; the first failure switches to memory only.
     QCoro::Task<> load(QStringList keys);
 
@@ -75,6 +82,16 @@ public:
     QCoro::Task<> saveValueForce(QString key, std::optional<QString> value);
     // Several values: all visible at once, then stored one after another in this order.
     QCoro::Task<> saveValuesForce(QList<std::pair<QString, std::optional<QString>>> values);
+    // Removes the entries from memory at once, then from the protected store, trying it again
+    // even when it failed earlier and going on past a key that fails. True when the protected
+    // store no longer holds any of them (always true without one). Removals that did not reach
+    // it are finished by the next load().
+    QCoro::Task<bool> removeValues(QStringList keys);
+
+    // Where unfinished removals are remembered between runs (key names only). Without it they
+    // are remembered for this run only.
+    void setPendingRemovalsFile(std::unique_ptr<QSettings> settings);
+    QStringList pendingRemovals() const;
 
     State state() const { return m_state; }
     bool isPersistent() const { return m_state == State::Persistent; }
@@ -85,10 +102,22 @@ Q_SIGNALS:
     void writeFinished();
 
 private:
-    // Runs one operation of the protected store within the time-out; false when the store is
-    // (or just became) unusable.
+    enum class Attempt
+    {
+        Done,
+        Failed,
+        TimedOut,
+    };
+    // Runs one operation of the protected store within the time-out, whatever its state; a
+    // failure of a store in use gives it up.
+    QCoro::Task<Attempt> attempt(QString key, std::optional<QString> value);
+    // The same, only while the store is in use; false when it is (or just became) unusable.
     QCoro::Task<bool> persist(QString key, std::optional<QString> value);
     void giveUp(State state, const QString &reason);
+    // Writes to the protected store run one at a time, in the order they were asked for.
+    QCoro::Task<bool> waitForTurn(quint64 ticket);
+    void endTurn();
+    void setPending(const QString &key, bool pending);
 
     std::unique_ptr<SecureStoreBackend> m_backend;
     std::chrono::milliseconds m_timeout;
@@ -96,6 +125,8 @@ private:
     QString m_reason;
     QHash<QString, QString> m_values;
     QSet<QString> m_writtenKeys; // written since start: a late load must not undo them
+    std::unique_ptr<QSettings> m_pendingFile;
+    QStringList m_pending; // removals that have not reached the protected store
     // Writes reach the protected store in the order they were made.
     quint64 m_lastTicket = 0;
     quint64 m_doneTicket = 0;

@@ -63,7 +63,7 @@ QCoro::Task<std::optional<LoginResponse>> TokenRefresher::refresh(QString refres
                 request, reply);
         const auto response =
             ApiResponse<LoginResponse>::getResponse(reply, &LoginResponse::fromJson);
-        if (!response.success || !response.data)
+        if (!response.success || !response.data || !response.data->hasTokens())
             throw Error(
                 QStringLiteral("The token renewal was not accepted: ") +
                 (response.error ? response.error->toString() : QStringLiteral("no tokens")));

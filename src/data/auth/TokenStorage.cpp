@@ -30,12 +30,10 @@ QCoro::Task<> TokenStorage::saveTokens(QString access, QString refresh)
     co_await storage()->saveValuesForce(std::move(values));
 }
 
-QCoro::Task<> TokenStorage::clearTokens()
+QCoro::Task<bool> TokenStorage::clearTokens()
 {
-    QList<std::pair<QString, std::optional<QString>>> values;
-    for (const QString &key : keys())
-        values.append({key, std::nullopt});
-    co_await storage()->saveValuesForce(std::move(values));
+    const bool removed = co_await storage()->removeValues(keys());
+    co_return removed;
 }
 
 QString TokenStorage::getAccessToken() const

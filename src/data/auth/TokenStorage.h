@@ -26,7 +26,9 @@ public:
 
     // Both tokens and "now" (local time, ISO-8601 without zone, with fractional seconds).
     QCoro::Task<> saveTokens(QString access, QString refresh);
-    QCoro::Task<> clearTokens();
+    // Gone from memory at once; true when the protected store no longer holds them either
+    // (otherwise the next start ignores and removes them).
+    QCoro::Task<bool> clearTokens();
 
     // The stored text, or empty text.
     QString getAccessToken() const;

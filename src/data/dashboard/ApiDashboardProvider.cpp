@@ -5,8 +5,9 @@
 
 namespace pivra {
 
-ApiDashboardProvider::ApiDashboardProvider(ApiClient *client)
+ApiDashboardProvider::ApiDashboardProvider(ApiClient *client, QObject *owner)
     : m_client(client)
+    , m_owner(owner)
 {}
 
 ApiDashboardProvider *ApiDashboardProvider::to()
@@ -17,7 +18,7 @@ ApiDashboardProvider *ApiDashboardProvider::to()
 
 QCoro::Task<ApiResponse<Dashboard>> ApiDashboardProvider::get()
 {
-    const HttpReply reply = co_await m_client->get(QStringLiteral("dashboard/"));
+    const HttpReply reply = co_await m_client->get(QStringLiteral("dashboard/"), m_owner);
     co_return ApiResponse<Dashboard>::getResponse(reply, &Dashboard::fromJson);
 }
 

@@ -5,8 +5,9 @@
 
 namespace pivra {
 
-ApiProfileProvider::ApiProfileProvider(ApiClient *client)
+ApiProfileProvider::ApiProfileProvider(ApiClient *client, QObject *owner)
     : m_client(client)
+    , m_owner(owner)
 {}
 
 ApiProfileProvider *ApiProfileProvider::to()
@@ -17,14 +18,15 @@ ApiProfileProvider *ApiProfileProvider::to()
 
 QCoro::Task<ApiResponse<Profile>> ApiProfileProvider::get()
 {
-    const HttpReply reply = co_await m_client->get(QStringLiteral("user/profile/"));
+    const HttpReply reply = co_await m_client->get(QStringLiteral("user/profile/"), m_owner);
     co_return ApiResponse<Profile>::getResponse(reply, &Profile::fromJson);
 }
 
 QCoro::Task<ApiResponse<Profile>> ApiProfileProvider::updateProfileName(QString name)
 {
     const QJsonObject body{{QStringLiteral("name"), name}};
-    const HttpReply reply = co_await m_client->patch(QStringLiteral("user/profile/"), body);
+    const HttpReply reply =
+        co_await m_client->patch(QStringLiteral("user/profile/"), body, m_owner);
     co_return ApiResponse<Profile>::getResponse(reply, &Profile::fromJson);
 }
 
@@ -34,7 +36,8 @@ QCoro::Task<ApiResponse<ServerResponse>> ApiProfileProvider::changePassword(QStr
     // The request log masks both fields (their names mention a password).
     const QJsonObject body{{QStringLiteral("old_password"), currentPassword},
                            {QStringLiteral("new_password"), newPassword}};
-    const HttpReply reply = co_await m_client->post(QStringLiteral("user/password/change/"), body);
+    const HttpReply reply =
+        co_await m_client->post(QStringLiteral("user/password/change/"), body, m_owner);
     co_return ApiResponse<ServerResponse>::getResponse(reply, &ServerResponse::fromJson);
 }
 

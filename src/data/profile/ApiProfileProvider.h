@@ -5,6 +5,7 @@
 #include "data/profile/Profile.h"
 
 #include <QCoro/QCoroTask>
+#include <QObject>
 
 namespace pivra {
 
@@ -15,10 +16,13 @@ class ApiClient;
 class ApiProfileProvider
 {
 public:
-    explicit ApiProfileProvider(ApiClient *client);
+    // With an owner, every request belongs to it: destroying the owner aborts what it waits for.
+    explicit ApiProfileProvider(ApiClient *client, QObject *owner = nullptr);
 
     // The registered provider, or a new one over the registered ApiClient.
     static ApiProfileProvider *to();
+
+    ApiClient *client() const { return m_client; }
 
     // GET "user/profile/".
     QCoro::Task<ApiResponse<Profile>> get();
@@ -30,6 +34,7 @@ public:
 
 private:
     ApiClient *m_client;
+    QObject *m_owner; // may be null: requests nobody cancels
 };
 
 } // namespace pivra

@@ -8,6 +8,20 @@ ProfileRepository::ProfileRepository(ApiProfileProvider *provider)
     : m_provider(provider)
 {}
 
+ProfileRepository::ProfileRepository(std::unique_ptr<ApiProfileProvider> provider)
+    : m_ownProvider(std::move(provider))
+    , m_provider(m_ownProvider.get())
+{}
+
+ProfileRepository *ProfileRepository::boundTo(QObject *owner) const
+{
+    auto *bound =
+        new ProfileRepository(std::make_unique<ApiProfileProvider>(m_provider->client(), owner));
+    // A child goes after the owner's destroyed() signal, which is what aborts the requests.
+    QObject::connect(new QObject(owner), &QObject::destroyed, [bound] { delete bound; });
+    return bound;
+}
+
 ProfileRepository *ProfileRepository::to()
 {
     return ServiceRegistry::instance().findOrPut<ProfileRepository>(

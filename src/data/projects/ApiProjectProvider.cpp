@@ -68,9 +68,17 @@ QString refusalText(const HttpReply &reply)
 
 } // namespace
 
-ApiProjectProvider::ApiProjectProvider(ApiClient *client)
+ApiProjectProvider::ApiProjectProvider(ApiClient *client, QObject *owner)
     : m_client(client)
+    , m_owner(owner)
 {}
+
+HttpRequest ApiProjectProvider::owned(HttpRequest request) const
+{
+    request.owner = m_owner;
+    request.hasOwner = m_owner != nullptr;
+    return request;
+}
 
 ApiProjectProvider *ApiProjectProvider::to()
 {
@@ -84,15 +92,15 @@ QCoro::Task<ApiResponse<BasePaginationResponse<Project>>> ApiProjectProvider::li
                                                                                  qint64 limit)
 {
     const HttpReply reply =
-        co_await m_client->send(pageRequest(QStringLiteral("events/"), offset, limit));
-    co_return ApiResponse<BasePaginationResponse<Project>>::getResponse(reply,
-                                                                        &ProjectList::fromPagination);
+        co_await m_client->send(owned(pageRequest(QStringLiteral("events/"), offset, limit)));
+    co_return ApiResponse<BasePaginationResponse<Project>>::getResponse(
+        reply, &ProjectList::fromPagination);
 }
 
 QCoro::Task<ApiResponse<BasePaginationResponse<EventStatus>>> ApiProjectProvider::getEventStatuses()
 {
     const HttpReply reply = co_await m_client->send(
-        pageRequest(QStringLiteral("events/statuses/"), 0, statusPageSize));
+        owned(pageRequest(QStringLiteral("events/statuses/"), 0, statusPageSize)));
     co_return ApiResponse<BasePaginationResponse<EventStatus>>::getResponse(
         reply, &EventStatus::fromPagination);
 }
@@ -100,34 +108,35 @@ QCoro::Task<ApiResponse<BasePaginationResponse<EventStatus>>> ApiProjectProvider
 QCoro::Task<ApiResponse<BasePaginationResponse<EventType>>> ApiProjectProvider::getEventTypes()
 {
     const HttpReply reply = co_await m_client->send(
-        pageRequest(QStringLiteral("events/types/"), 0, eventTypePageSize));
+        owned(pageRequest(QStringLiteral("events/types/"), 0, eventTypePageSize)));
     co_return ApiResponse<BasePaginationResponse<EventType>>::getResponse(
         reply, &EventType::fromPagination);
 }
 
 QCoro::Task<ApiResponse<Project>> ApiProjectProvider::createProject(QJsonObject body)
 {
-    const HttpReply reply = co_await m_client->post(QStringLiteral("events/"), body);
+    const HttpReply reply = co_await m_client->post(QStringLiteral("events/"), body, m_owner);
     co_return ApiResponse<Project>::getResponse(reply, &Project::fromJson);
 }
 
 QCoro::Task<ApiResponse<Project>> ApiProjectProvider::updateProject(QString projectId,
                                                                     QJsonObject body)
 {
-    const HttpReply reply = co_await m_client->put(projectPath(projectId), body);
+    const HttpReply reply = co_await m_client->put(projectPath(projectId), body, m_owner);
     co_return ApiResponse<Project>::getResponse(reply, &Project::fromJson);
 }
 
 QCoro::Task<ApiResponse<ServerResponse>> ApiProjectProvider::deleteProject(QString projectId)
 {
-    const HttpReply reply = co_await m_client->deleteResource(projectPath(projectId));
+    const HttpReply reply = co_await m_client->deleteResource(projectPath(projectId), m_owner);
     co_return ApiResponse<ServerResponse>::getResponse(reply, &ServerResponse::fromJson);
 }
 
 QCoro::Task<ApiResponse<Project>> ApiProjectProvider::patchProject(QString projectId,
                                                                    RequestBody body)
 {
-    const HttpReply reply = co_await m_client->patch(projectPath(projectId), std::move(body));
+    const HttpReply reply =
+        co_await m_client->patch(projectPath(projectId), std::move(body), m_owner);
     co_return ApiResponse<Project>::getResponse(reply, &Project::fromJson);
 }
 
@@ -161,8 +170,8 @@ QCoro::Task<ApiResponse<Project>> ApiProjectProvider::uploadProjectCoverImage(QS
 
 QCoro::Task<ApiResponse<Project>> ApiProjectProvider::removeProjectCoverImage(QString projectId)
 {
-    const HttpReply reply =
-        co_await m_client->get(projectPath(projectId, QStringLiteral("remove-cover-image/")));
+    const HttpReply reply = co_await m_client->get(
+        projectPath(projectId, QStringLiteral("remove-cover-image/")), m_owner);
     co_return ApiResponse<Project>::getResponse(reply, &Project::fromJson);
 }
 
@@ -171,8 +180,8 @@ QCoro::Task<ApiResponse<Project>> ApiProjectProvider::removeProjectCoverImage(QS
 QCoro::Task<ApiResponse<BasePaginationResponse<Gallery>>>
 ApiProjectProvider::getGalleries(QString projectId, qint64 offset)
 {
-    const HttpReply reply = co_await m_client->send(
-        pageRequest(projectPath(projectId, QStringLiteral("galleries/")), offset, galleryPageSize));
+    const HttpReply reply = co_await m_client->send(owned(pageRequest(
+        projectPath(projectId, QStringLiteral("galleries/")), offset, galleryPageSize)));
     co_return ApiResponse<BasePaginationResponse<Gallery>>::getResponse(reply,
                                                                         &Gallery::fromPagination);
 }
@@ -180,7 +189,7 @@ ApiProjectProvider::getGalleries(QString projectId, qint64 offset)
 QCoro::Task<ApiResponse<Gallery>> ApiProjectProvider::createGallery(GalleryRequest request)
 {
     const HttpReply reply =
-        co_await m_client->post(QStringLiteral("events/galleries/"), request.toJson());
+        co_await m_client->post(QStringLiteral("events/galleries/"), request.toJson(), m_owner);
     co_return ApiResponse<Gallery>::getResponse(reply, &Gallery::fromJson);
 }
 
@@ -193,7 +202,7 @@ QCoro::Task<ApiResponse<Gallery>> ApiProjectProvider::updateGalleryName(QString 
 
 QCoro::Task<ApiResponse<ServerResponse>> ApiProjectProvider::deleteGallery(QString galleryId)
 {
-    const HttpReply reply = co_await m_client->deleteResource(galleryPath(galleryId));
+    const HttpReply reply = co_await m_client->deleteResource(galleryPath(galleryId), m_owner);
     co_return ApiResponse<ServerResponse>::getResponse(reply, &ServerResponse::fromJson);
 }
 
@@ -209,7 +218,7 @@ ApiProjectProvider::getGalleryImages(QString galleryId, qint64 offset, qint64 li
                                QString::fromLatin1(QUrl::toPercentEncoding(galleryId)));
     request.query.addQueryItem(QStringLiteral("offset"), QString::number(offset));
     request.query.addQueryItem(QStringLiteral("limit"), QString::number(limit));
-    const HttpReply reply = co_await m_client->send(std::move(request));
+    const HttpReply reply = co_await m_client->send(owned(std::move(request)));
     co_return ApiResponse<BasePaginationResponse<GalleryImage>>::getResponse(
         reply, &GalleryImage::fromPagination);
 }
@@ -217,10 +226,11 @@ ApiProjectProvider::getGalleryImages(QString galleryId, qint64 offset, qint64 li
 QCoro::Task<bool> ApiProjectProvider::deleteGalleryImages(QStringList imageIds)
 {
     ApiClient *client = m_client;
+    QObject *owner = m_owner;
     try {
         const QJsonObject body{{QStringLiteral("image_ids"), QJsonArray::fromStringList(imageIds)}};
-        const HttpReply reply =
-            co_await client->post(QStringLiteral("events/gallery-images/bulk-delete/"), body);
+        const HttpReply reply = co_await client->post(
+            QStringLiteral("events/gallery-images/bulk-delete/"), body, owner);
         co_return reply.status == 200;
     } catch (const std::exception &e) {
         qCWarning(lcApi) << "deleting gallery images failed:" << e.what();
@@ -233,11 +243,12 @@ QCoro::Task<bool> ApiProjectProvider::deleteGalleryImages(QStringList imageIds)
 QCoro::Task<bool> ApiProjectProvider::reorderGalleryImages(QString imageId, qint64 position)
 {
     ApiClient *client = m_client;
+    QObject *owner = m_owner;
     try {
         const QJsonObject body{{QStringLiteral("position"), position},
                                {QStringLiteral("image_id"), imageId}};
         const HttpReply reply =
-            co_await client->post(QStringLiteral("events/gallery-images/reorder/"), body);
+            co_await client->post(QStringLiteral("events/gallery-images/reorder/"), body, owner);
         co_return reply.status == 200;
     } catch (const std::exception &e) {
         qCWarning(lcApi) << "reordering gallery images failed:" << e.what();
@@ -251,7 +262,7 @@ QCoro::Task<ApiResponse<GalleryUploadSignedUrl>>
 ApiProjectProvider::generateGalleryPreSignedUrl(GalleryUploadUrlRequest request)
 {
     const HttpReply reply =
-        co_await m_client->post(QStringLiteral("events/images/upload/"), request.toJson());
+        co_await m_client->post(QStringLiteral("events/images/upload/"), request.toJson(), m_owner);
     co_return ApiResponse<GalleryUploadSignedUrl>::getResponse(reply,
                                                                &GalleryUploadSignedUrl::fromJson);
 }
@@ -298,14 +309,15 @@ QCoro::Task<ApiResponse<GalleryUploadStatus>>
 ApiProjectProvider::verifyGalleryUpload(QString tempImageId)
 {
     const QJsonObject body{{QStringLiteral("temp_image_id"), tempImageId}};
-    const HttpReply reply = co_await m_client->post(QStringLiteral("events/images/verify/"), body);
+    const HttpReply reply =
+        co_await m_client->post(QStringLiteral("events/images/verify/"), body, m_owner);
     co_return ApiResponse<GalleryUploadStatus>::getResponse(reply, &GalleryUploadStatus::fromJson);
 }
 
 QCoro::Task<ApiResponse<Gallery>> ApiProjectProvider::patchGallery(QString galleryId,
                                                                    QJsonObject body)
 {
-    const HttpReply reply = co_await m_client->patch(galleryPath(galleryId), body);
+    const HttpReply reply = co_await m_client->patch(galleryPath(galleryId), body, m_owner);
     co_return ApiResponse<Gallery>::getResponse(reply, &Gallery::fromJson);
 }
 
@@ -341,7 +353,7 @@ ApiProjectProvider::getSelectedImages(QString galleryId, qint64 offset)
     request.path = selectionPath(galleryId, QStringLiteral("selections/"));
     request.query.addQueryItem(QStringLiteral("offset"), QString::number(offset));
     request.query.addQueryItem(QStringLiteral("limit"), QString::number(selectionPageSize));
-    const HttpReply reply = co_await m_client->send(std::move(request));
+    const HttpReply reply = co_await m_client->send(owned(std::move(request)));
     co_return ApiResponse<BasePaginationResponse<SelectedGalleryImage>>::getResponse(
         reply, &SelectedGalleryImage::fromPagination);
 }
@@ -349,7 +361,7 @@ ApiProjectProvider::getSelectedImages(QString galleryId, qint64 offset)
 QCoro::Task<ApiResponse<PhotoSelectionData>>
 ApiProjectProvider::photoSelectionInfo(QString galleryId)
 {
-    const HttpReply reply = co_await m_client->get(selectionPath(galleryId));
+    const HttpReply reply = co_await m_client->get(selectionPath(galleryId), m_owner);
     co_return ApiResponse<PhotoSelectionData>::getResponse(reply, &PhotoSelectionData::fromJson);
 }
 
@@ -357,7 +369,7 @@ QCoro::Task<bool> ApiProjectProvider::updatePhotoSelectionMaxCount(QString galle
 {
     const HttpReply reply =
         co_await m_client->post(selectionPath(galleryId, QStringLiteral("max-count/")),
-                                QJsonObject{{QStringLiteral("count"), count}});
+                                QJsonObject{{QStringLiteral("count"), count}}, m_owner);
     co_return reply.status == 200;
 }
 
@@ -365,8 +377,8 @@ QCoro::Task<bool> ApiProjectProvider::updatePhotoSelectionAutoLockStatus(QString
 {
     const QJsonObject body{
         {QStringLiteral("status"), on ? QStringLiteral("on") : QStringLiteral("off")}};
-    const HttpReply reply =
-        co_await m_client->post(selectionPath(galleryId, QStringLiteral("auto-lock/")), body);
+    const HttpReply reply = co_await m_client->post(
+        selectionPath(galleryId, QStringLiteral("auto-lock/")), body, m_owner);
     co_return reply.status == 200;
 }
 
@@ -378,7 +390,7 @@ QCoro::Task<bool> ApiProjectProvider::updatePhotoSelectionLockStatus(QString gal
         selectionPath(galleryId, lock ? QStringLiteral("lock/") : QStringLiteral("unlock/"));
     // No body; said explicitly, since some servers otherwise wait for one.
     request.headers.insert("Content-Length", "0");
-    const HttpReply reply = co_await m_client->send(std::move(request));
+    const HttpReply reply = co_await m_client->send(owned(std::move(request)));
     co_return reply.status == 200;
 }
 

@@ -2,15 +2,16 @@
 
 #include "data/api/ApiResponse.h"
 #include "data/api/BasePaginationResponse.h"
+#include "data/api/ServerResponse.h"
 #include "data/galleries/GalleryImage.h"
 #include "data/galleries/GalleryUpload.h"
 #include "data/galleries/PhotoSelectionData.h"
 #include "data/galleries/SelectedGalleryImage.h"
-#include "data/api/ServerResponse.h"
 #include "data/projects/Gallery.h"
 #include "data/projects/Project.h"
 
 #include <QCoro/QCoroTask>
+#include <QObject>
 #include <QString>
 #include <QStringList>
 
@@ -22,15 +23,22 @@ class ApiClient;
 // the upload of image bytes goes through the shared ApiClient; a request that gets no answer at
 // all throws TransportError to the caller (unless a call says otherwise).
 //
+// A provider built with an owner makes that object the owner of every request it sends: when
+// the owner is destroyed (a screen's controller when its route leaves), what it still waits for
+// is aborted.
+//
 // The coroutines copy what they need before their first suspension and do not touch the
 // provider afterwards, so a provider that goes with its route never strands a call in flight.
 class ApiProjectProvider
 {
 public:
-    explicit ApiProjectProvider(ApiClient *client);
+    explicit ApiProjectProvider(ApiClient *client, QObject *owner = nullptr);
 
     // The registered provider, or a new one over the registered ApiClient.
     static ApiProjectProvider *to();
+
+    ApiClient *client() const { return m_client; }
+    QObject *owner() const { return m_owner; }
 
     // --- projects, statuses and event types
     // GET events/?offset=&limit=
@@ -76,6 +84,8 @@ public:
     // client of its own (no token, no base address). True for 200 and 204, false for another
     // 2xx status. Throws TransportError for any other status, an unreadable file, an address
     // that is not https (plain http only on loopback) and a request without an answer.
+    // Never cancelled by the owner: only the upload service, which outlives every screen, sends
+    // image bytes.
     QCoro::Task<bool> uploadGalleryImage(QString uploadUrl, QString filePath);
     QCoro::Task<ApiResponse<GalleryUploadStatus>> verifyGalleryUpload(QString tempImageId);
 
@@ -101,8 +111,11 @@ public:
 private:
     QCoro::Task<ApiResponse<Project>> patchProject(QString projectId, RequestBody body);
     QCoro::Task<ApiResponse<Gallery>> patchGallery(QString galleryId, QJsonObject body);
+    // The request with this provider's owner.
+    HttpRequest owned(HttpRequest request) const;
 
     ApiClient *m_client;
+    QObject *m_owner; // may be null: requests nobody cancels
 };
 
 } // namespace pivra

@@ -49,6 +49,15 @@ ProjectRepository *ProjectRepository::to()
     });
 }
 
+ProjectRepository *ProjectRepository::boundTo(QObject *owner) const
+{
+    auto *bound = new ProjectRepository(
+        std::make_unique<ApiProjectProvider>(m_provider->client(), owner), m_cache);
+    // A child goes after the owner's destroyed() signal, which is what aborts the requests.
+    QObject::connect(new QObject(owner), &QObject::destroyed, [bound] { delete bound; });
+    return bound;
+}
+
 // Calls without caching hand the provider's task straight back: it has already started and holds
 // its own copies of the arguments, so the repository may go while the request is on its way.
 

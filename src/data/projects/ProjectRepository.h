@@ -29,6 +29,11 @@ public:
     // cache service.
     static ProjectRepository *to();
 
+    // A repository over the same client and cache whose requests belong to `owner`: when the
+    // owner is destroyed, the requests it still waits for are aborted. The owner owns it too; it
+    // is deleted only after the owner's destruction has aborted those requests.
+    ProjectRepository *boundTo(QObject *owner) const;
+
     ApiProjectProvider *provider() const { return m_provider; }
 
     // --- projects, statuses, event types

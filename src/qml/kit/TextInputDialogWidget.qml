@@ -28,9 +28,14 @@ DialogPanel {
         width: parent.width
         hintText: panel.controller.hintText
         text: panel.controller.text
-        errorText: panel.controller.errorText
         onChanged: (value) => panel.controller.text = value
         onFieldSubmitted: (value) => { panel.controller.text = value; panel.controller.submit() }
+    }
+    // Written on every change: the field clears its error line itself while the user types,
+    // which would end a plain binding and hide the next submit's error.
+    Connections {
+        target: panel.controller
+        function onErrorTextChanged() { field.errorText = panel.controller.errorText }
     }
     Item { width: 1; height: 12 }
     RowLayout {

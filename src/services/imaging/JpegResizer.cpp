@@ -34,6 +34,13 @@ constexpr double kScaleHeadroom = 1.1;
 constexpr size_t kIoBufferSize = 64 * 1024;
 constexpr int kMaxPlanes = 4;
 
+// Limits against hostile files: a header of a few bytes can declare 65,535 x 65,535 pixels, a
+// progressive file makes libjpeg hold a coefficient buffer of the whole picture, and a scan can
+// be repeated without end, each repeat costing a pass over the picture.
+constexpr uint64_t kMaxPixels = 200'000'000;            // well above any camera
+constexpr long kMaxDecoderMemory = 1024L * 1024 * 1024; // a 200 MP progressive 4:2:0 needs 600 MB
+constexpr int kMaxScans = 100; // encoders write about 10, tuned progressions a few dozen
+
 // ---------------------------------------------------------------------------------------------
 // Files
 
@@ -149,8 +156,27 @@ struct JpegError
 [[noreturn]] void raiseError(j_common_ptr c)
 {
     auto *e = reinterpret_cast<JpegError *>(c->err);
-    (*c->err->format_message)(c, e->message);
+    if (c->err->msg_code == JERR_NO_BACKING_STORE) {
+        // libjpeg asks for a temporary file once the memory limit is reached; there is none.
+        std::snprintf(e->message, sizeof e->message,
+                      "decoding the picture needs more than %ld MB of memory",
+                      kMaxDecoderMemory / (1024 * 1024));
+    } else {
+        (*c->err->format_message)(c, e->message);
+    }
     std::longjmp(e->jump, 1);
+}
+
+// libjpeg's progress hook, called while it reads the file: stops at the first scan past the
+// limit instead of decoding thousands of them.
+void limitScans(j_common_ptr c)
+{
+    const auto *d = reinterpret_cast<j_decompress_ptr>(c);
+    if (d->input_scan_number > kMaxScans) {
+        auto *e = reinterpret_cast<JpegError *>(c->err);
+        std::snprintf(e->message, sizeof e->message, "the file has more than %d scans", kMaxScans);
+        std::longjmp(e->jump, 1);
+    }
 }
 
 bool harmlessWarning(int code)
@@ -523,6 +549,7 @@ struct Decoder
 {
     JpegError err;
     jpeg_decompress_struct d{};
+    jpeg_progress_mgr progress{};
     FilePtr file;
     bool created = false;
 
@@ -545,8 +572,11 @@ struct Decoder
         d.err = &err.pub;
         jpeg_decompress_struct *dp = &d;
         FILE *f = file.get();
+        progress.progress_monitor = limitScans;
         if (!guarded(err, [&] {
                 jpeg_create_decompress(dp);
+                dp->mem->max_memory_to_use = kMaxDecoderMemory;
+                dp->progress = &progress;
                 jpeg_stdio_src(dp, f);
                 jpeg_save_markers(dp, JPEG_APP0 + 1, 0xFFFF);
                 jpeg_save_markers(dp, JPEG_APP0 + 2, 0xFFFF);
@@ -556,6 +586,13 @@ struct Decoder
         created = true;
         if (!guarded(err, [&] { jpeg_read_header(dp, TRUE); })) {
             return fail(error);
+        }
+        // Refused before anything the size decides is allocated.
+        if (uint64_t(d.image_width) * d.image_height > kMaxPixels) {
+            error = "the picture is " + std::to_string(d.image_width) + " x " +
+                    std::to_string(d.image_height) + " pixels, more than the limit of " +
+                    std::to_string(kMaxPixels / 1'000'000) + " megapixels";
+            return false;
         }
         return true;
     }
@@ -774,6 +811,16 @@ bool resize(const std::string &inputPath, const std::string &outputPath, int max
                         (target.height + outFactor[p] - 1) / outFactor[p]};
     }
 
+    // A halved chrominance sample covers two luminance samples, paired from the first row and
+    // column of the picture it is stored in. Turning the picture upright can reverse an axis;
+    // when that axis has an odd length, the upright picture pairs its samples from the other
+    // end, one luminance sample away. The chrominance of such an axis is made on the upright
+    // picture's pairing instead (half a chrominance sample earlier in the stored picture), or
+    // every colour edge of the copy would sit one pixel off.
+    const OrientationMap turn = orientationMap(orientation, 1, 1);
+    const bool reversesX = turn.ax + turn.ay < 0;
+    const bool reversesY = turn.bx + turn.by < 0;
+
     // One resampler per plane, each with a ring that libjpeg decodes straight into.
     const int rowsPerRead =
         raw ? d->max_v_samp_factor * d->min_DCT_scaled_size : std::max(1, d->rec_outbuf_height);
@@ -797,8 +844,12 @@ bool resize(const std::string &inputPath, const std::string &outputPath, int max
         }
         const double sx = outFactor[p] * extentW / (double(target.width) * fx);
         const double sy = outFactor[p] * extentH / (double(target.height) * fy);
-        resamplers.push_back(std::make_unique<PlaneResampler>(
-            inW, inH, stride, storedOut[p].width, storedOut[p].height, sx, sy, inRowsPerRead[p]));
+        const bool halved = outFactor[p] == 2;
+        const double shiftX = halved && reversesX && target.width % 2 == 1 ? -0.5 : 0.0;
+        const double shiftY = halved && reversesY && target.height % 2 == 1 ? -0.5 : 0.0;
+        resamplers.push_back(std::make_unique<PlaneResampler>(inW, inH, stride, storedOut[p].width,
+                                                              storedOut[p].height, sx, sy,
+                                                              inRowsPerRead[p], shiftX, shiftY));
     }
 
     // Encoder, writing to the temporary file.

@@ -23,14 +23,17 @@
 //   resolution. An image that has to be rotated by 90 or 180 degrees or flipped top to bottom
 //   (EXIF orientations 3 to 8) holds its down-scaled planes (1.5 bytes a pixel of the copy,
 //   under 7 MB for 2600 x 1733) before writing. Progressive input is decoded by libjpeg with a
-//   whole-image coefficient buffer, which is proportional to the input size.
+//   whole-image coefficient buffer, which is proportional to the input size; libjpeg's memory is
+//   capped at 1 GB (a 200 MP progressive 4:2:0 picture needs 600 MB).
 // - The input file is never changed. The copy is written to a hidden temporary file in the same
 //   folder as `outputPath` and renamed onto it only when complete; on any failure the temporary
 //   file is removed and `outputPath` is not touched.
 // - Failures (the answer false): unreadable or missing input, data that is not a JPEG, a
 //   truncated or corrupt JPEG (libjpeg's "premature end" and corrupt-data warnings count as
 //   errors), colour spaces other than grayscale, YCbCr, RGB, CMYK and YCCK, `maxResolution` < 1,
-//   `outputPath` naming the input file, or a write error.
+//   `outputPath` naming the input file, or a write error. Files that would take unreasonable
+//   memory or time are refused early: more than 200 megapixels (checked on the header, before
+//   decoding), more than 1 GB of decoder memory, or more than 100 scans.
 //
 // Paths are UTF-8.
 

@@ -146,7 +146,7 @@ void horizontalPass(const AxisWeights &h, const int16_t *mid, uint8_t *out)
 
 } // namespace
 
-AxisWeights lanczos3Weights(int inLength, int outLength, double scale, int padTo)
+AxisWeights lanczos3Weights(int inLength, int outLength, double scale, int padTo, double shift)
 {
     assert(inLength > 0 && outLength > 0 && scale > 0 && padTo > 0);
     AxisWeights a;
@@ -161,7 +161,7 @@ AxisWeights lanczos3Weights(int inLength, int outLength, double scale, int padTo
     int maxCount = 1;
 
     for (int j = 0; j < outLength; ++j) {
-        const double centre = (j + 0.5) * scale - 0.5;
+        const double centre = (j + 0.5 + shift) * scale - 0.5;
         const int lo = static_cast<int>(std::floor(centre - support)) + 1;
         const int hi = static_cast<int>(std::ceil(centre + support)) - 1;
         const int first = std::clamp(lo, 0, inLength - 1);
@@ -215,14 +215,15 @@ AxisWeights lanczos3Weights(int inLength, int outLength, double scale, int padTo
 }
 
 PlaneResampler::PlaneResampler(int inWidth, int inHeight, int inStride, int outWidth, int outHeight,
-                               double scaleX, double scaleY, int maxRowsPerPush)
+                               double scaleX, double scaleY, int maxRowsPerPush, double shiftX,
+                               double shiftY)
     : inWidth_(inWidth)
     , inHeight_(inHeight)
     , inStride_(inStride)
     , outWidth_(outWidth)
     , outHeight_(outHeight)
-    , h_(lanczos3Weights(inWidth, outWidth, scaleX, 8))
-    , v_(lanczos3Weights(inHeight, outHeight, scaleY, 1))
+    , h_(lanczos3Weights(inWidth, outWidth, scaleX, 8, shiftX))
+    , v_(lanczos3Weights(inHeight, outHeight, scaleY, 1, shiftY))
 {
     assert(inStride >= inWidth);
     // Rows still needed by the next output row plus the rows of one push.

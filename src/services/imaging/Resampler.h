@@ -31,9 +31,10 @@ struct AxisWeights
 
 // Lanczos-3 weights mapping `inLength` samples onto `outLength` samples. `scale` is the number of
 // input samples per output sample: the centre of output sample j sits at input position
-// (j + 0.5) * scale - 0.5. When down-scaling the kernel is widened by `scale`, so it is a proper
-// low-pass filter. `padTo` rounds the stored stride up to a multiple of that many weights.
-AxisWeights lanczos3Weights(int inLength, int outLength, double scale, int padTo);
+// (j + 0.5 + shift) * scale - 0.5. When down-scaling the kernel is widened by `scale`, so it is a
+// proper low-pass filter. `padTo` rounds the stored stride up to a multiple of that many weights.
+AxisWeights lanczos3Weights(int inLength, int outLength, double scale, int padTo,
+                            double shift = 0.0);
 
 class PlaneResampler
 {
@@ -42,9 +43,11 @@ public:
 
     // `inStride` is the width of the ring rows (at least `inWidth`; libjpeg writes padded rows).
     // `maxRowsPerPush` is the largest number of rows that are written between two produce()
-    // calls; it sizes the ring.
+    // calls; it sizes the ring. `shiftX` and `shiftY` move the output grid, in output samples
+    // (see lanczos3Weights).
     PlaneResampler(int inWidth, int inHeight, int inStride, int outWidth, int outHeight,
-                   double scaleX, double scaleY, int maxRowsPerPush);
+                   double scaleX, double scaleY, int maxRowsPerPush, double shiftX = 0.0,
+                   double shiftY = 0.0);
 
     int inWidth() const { return inWidth_; }
     int inHeight() const { return inHeight_; }

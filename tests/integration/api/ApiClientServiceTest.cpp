@@ -14,6 +14,9 @@
 #include <QLoggingCategory>
 #include <QTest>
 
+#include <tuple>
+#include <vector>
+
 using namespace pivra;
 using namespace std::chrono_literals;
 
@@ -37,6 +40,18 @@ int countLines(const QString &prefix)
     for (const QString &line : std::as_const(apiLog))
         n += line.startsWith(prefix) ? 1 : 0;
     return n;
+}
+
+// Waits for requests that are already on their way (tasks start at once) and gives their
+// statuses in the order given.
+QCoro::Task<QList<int>> statusesOf(std::vector<QCoro::Task<HttpReply>> requests)
+{
+    QList<int> statuses;
+    for (auto &request : requests) {
+        const HttpReply reply = co_await std::move(request);
+        statuses << reply.status;
+    }
+    co_return statuses;
 }
 
 } // namespace
@@ -71,6 +86,19 @@ class ApiClientServiceTest : public QObject
         const auto [access, refresh] = service.signIn();
         QVERIFY(!access.isEmpty());
         test::waitForTask(auth->tokenStorage().saveTokens(access, refresh));
+    }
+
+    // Token renewals sent so far (the renewal has a client of its own and a full address).
+    int renewals() const
+    {
+        return countLines(QStringLiteral("Url:") + service.baseUrl().toString() +
+                          QStringLiteral("user/token/refresh/"));
+    }
+
+    // Every access token issued so far stops working.
+    void expireAccessTokens()
+    {
+        QCOMPARE(service.dev("POST", QStringLiteral("tokens/expire")).status, 200);
     }
 
 private Q_SLOTS:
@@ -139,9 +167,7 @@ private Q_SLOTS:
         const HttpReply reply = test::waitForTask(client->get(QStringLiteral("user/profile/")));
         QCOMPARE(reply.status, 200); // the caller never sees the 401
         QCOMPARE(countLines(QStringLiteral("Url:user/profile/")), 2);
-        QCOMPARE(countLines(QStringLiteral("Url:") + service.baseUrl().toString() +
-                            QStringLiteral("user/token/refresh/")),
-                 1);
+        QCOMPARE(renewals(), 1);
 
         QVERIFY(auth->getAccessToken() != oldAccess);
         QVERIFY(auth->tokenStorage().getRefreshToken() != oldRefresh);
@@ -163,6 +189,118 @@ private Q_SLOTS:
         QCOMPARE(auth->getAccessToken(), QStringLiteral("stale-access"));
         QCOMPARE(auth->tokenStorage().getRefreshToken(), QStringLiteral("stale-refresh"));
         QVERIFY(!test::waitForTask(auth->validate()));
+    }
+
+    void requestsRefusedTogetherShareOneRenewal_data()
+    {
+        QTest::addColumn<int>("requests");
+        QTest::newRow("two") << 2;
+        QTest::newRow("five") << 5;
+    }
+
+    void requestsRefusedTogetherShareOneRenewal()
+    {
+        QFETCH(int, requests);
+        signIn();
+        expireAccessTokens();
+        // A slow renewal, so that the other refusals arrive while it is on its way.
+        service.dev("POST", QStringLiteral("faults"),
+                    {{"path", "user/token/refresh"}, {"delay_ms", 400}});
+        std::vector<QCoro::Task<HttpReply>> inFlight;
+        for (int i = 0; i < requests; ++i)
+            inFlight.push_back(client->get(QStringLiteral("user/profile/")));
+
+        QCOMPARE(test::waitForTask(statusesOf(std::move(inFlight))), QList<int>(requests, 200));
+        QCOMPARE(renewals(), 1);
+        QCOMPARE(countLines(QStringLiteral("Url:user/profile/")), 2 * requests); // each once more
+        QVERIFY(test::waitForTask(auth->validate()));
+    }
+
+    void aRequestRefusedAfterTheRenewalRepeatsWithoutAnother()
+    {
+        signIn();
+        expireAccessTokens();
+        // The dashboard's refusal comes back only after the profile's renewal has ended.
+        service.dev("POST", QStringLiteral("faults"), {{"path", "dashboard"}, {"delay_ms", 1500}});
+        std::vector<QCoro::Task<HttpReply>> inFlight;
+        inFlight.push_back(client->get(QStringLiteral("user/profile/")));
+        inFlight.push_back(client->get(QStringLiteral("dashboard/")));
+
+        QCOMPARE(test::waitForTask(statusesOf(std::move(inFlight))), (QList<int>{200, 200}));
+        QCOMPARE(renewals(), 1);
+        QCOMPARE(countLines(QStringLiteral("Url:dashboard/")), 2);
+    }
+
+    void aRenewalAnswerWithoutBothTokensStoresNothing_data()
+    {
+        QTest::addColumn<QJsonObject>("answer");
+        const QJsonObject user{{"email", "demo@pivra.test"}};
+        QTest::newRow("no refresh token") << QJsonObject{{"access", "new-access"}, {"user", user}};
+        QTest::newRow("no access token") << QJsonObject{{"refresh", "new-refresh"}, {"user", user}};
+        QTest::newRow("empty tokens in an envelope")
+            << QJsonObject{{"result", true},
+                           {"message", "Renewed"},
+                           {"data", QJsonObject{{"access", ""}, {"refresh", ""}, {"user", user}}}};
+    }
+
+    void aRenewalAnswerWithoutBothTokensStoresNothing()
+    {
+        QFETCH(QJsonObject, answer);
+        signIn();
+        const QString access = auth->getAccessToken();
+        const QString refresh = auth->tokenStorage().getRefreshToken();
+        const auto stamp = auth->tokenStorage().lastRefresh();
+        expireAccessTokens();
+        service.dev("POST", QStringLiteral("faults"),
+                    {{"path", "user/token/refresh"}, {"status", 200}, {"body", answer}});
+
+        const auto response = test::waitForTask(ApiAuthRepository::to()->user());
+        QVERIFY(!response.success);
+        QCOMPARE(response.error->type(), ErrorType::unauthorize);
+        QCOMPARE(renewals(), 1);
+        QCOMPARE(countLines(QStringLiteral("Url:user/profile/")), 1); // not repeated
+        QCOMPARE(auth->getAccessToken(), access);
+        QCOMPARE(auth->tokenStorage().getRefreshToken(), refresh);
+        QCOMPARE(auth->tokenStorage().lastRefresh(), stamp);
+    }
+
+    void aRenewalEndingAfterTheSignInChangedStoresNothing_data()
+    {
+        QTest::addColumn<bool>("anotherUserSignsIn");
+        QTest::newRow("signed out") << false;
+        QTest::newRow("another user signed in") << true;
+    }
+
+    void aRenewalEndingAfterTheSignInChangedStoresNothing()
+    {
+        QFETCH(bool, anotherUserSignsIn);
+        QString access;
+        QString refresh;
+        if (anotherUserSignsIn) { // asked first: a sign-in takes the service a while
+            const QString other = service.dev("GET", QStringLiteral("state"))
+                                      .json.object()
+                                      .value(QStringLiteral("other_email"))
+                                      .toString();
+            std::tie(access, refresh) = service.signIn(other, service.demoPassword());
+            QVERIFY(!access.isEmpty());
+        }
+        signIn();
+        expireAccessTokens();
+        service.dev("POST", QStringLiteral("faults"),
+                    {{"path", "user/token/refresh"}, {"delay_ms", 600}});
+        auto request = client->get(QStringLiteral("user/profile/"));
+        QTRY_COMPARE(renewals(), 1); // on its way
+
+        if (anotherUserSignsIn)
+            test::waitForTask(auth->saveCredentials(access, refresh, {}));
+        else
+            test::waitForTask(auth->forgetTokens());
+
+        // The old sign-in's request gets its refusal; the renewed tokens are dropped.
+        QCOMPARE(test::waitForTask(std::move(request)).status, 401);
+        QCOMPARE(auth->getAccessToken(), access);
+        QCOMPARE(auth->tokenStorage().getRefreshToken(), refresh);
+        QCOMPARE(countLines(QStringLiteral("Url:user/profile/")), 1);
     }
 
     void aUsedRefreshTokenIsRefused()

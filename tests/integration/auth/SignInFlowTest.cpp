@@ -11,12 +11,18 @@
 #include "core/AppSettings.h"
 #include "core/InMemoryCacheService.h"
 #include "core/Registry.h"
+#include "data/auth/ApiAuthProvider.h"
+#include "data/auth/ApiAuthRepository.h"
 #include "data/auth/Storage.h"
+#include "data/auth/TokenStorage.h"
 #include "support/ApiRequestLog.h"
+#include "support/FakeSecureStore.h"
 #include "support/ServiceProcess.h"
 #include "support/TaskWait.h"
 
+#include <QSettings>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace pivra;
@@ -51,6 +57,9 @@ class SignInFlowTest : public QObject
     test::ApiRequestLog requests;
     FakeProbe probe;
     QPointer<DialogRequest> lastDialog;
+    QTemporaryDir settingsFolder;
+    test::FakeSecureStore *keychain = nullptr; // owned by the store
+    Storage *storage = nullptr;
 
     AuthController *auth() { return AuthController::to(); }
     InMemoryCacheService *cache()
@@ -80,7 +89,12 @@ private Q_SLOTS:
         requests.start();
 
         auto &registry = ServiceRegistry::instance();
-        registry.put<Storage>(std::make_unique<Storage>(), {}, true);
+        auto backend = std::make_unique<test::FakeSecureStore>();
+        backend->pause = 0ms;
+        keychain = backend.get();
+        storage = registry.put<Storage>(std::make_unique<Storage>(std::move(backend)), {}, true);
+        storage->setPendingRemovalsFile(std::make_unique<QSettings>(
+            settingsFolder.filePath(QStringLiteral("settings.ini")), QSettings::IniFormat));
         registry.put<InMemoryCacheService>(std::make_unique<InMemoryCacheService>());
         ConnectivityController::Options options;
         options.probe = [this] {
@@ -237,6 +251,28 @@ private Q_SLOTS:
         service.dev("DELETE", QStringLiteral("faults"));
     }
 
+    void aSignInAnswerWithoutTokensSignsNobodyIn()
+    {
+        Navigator::instance()->offAllNamed(QStringLiteral("/login"));
+        service.dev("POST", QStringLiteral("faults"),
+                    {{"path", "user/login"},
+                     {"status", 200},
+                     {"body", QJsonObject{{"refresh", "only-a-refresh-token"},
+                                          {"user", QJsonObject{{"email", service.demoEmail()}}}}}});
+        auto *login = ServiceRegistry::instance().find<LoginController>();
+        login->setEmail(service.demoEmail());
+        login->setPassword(service.demoPassword());
+        login->login();
+        QTRY_COMPARE(Notifier::instance()->noticeMessage(),
+                     QString::fromLatin1(ApiAuthProvider::noTokensMessage));
+        QCOMPARE(Notifier::instance()->noticeTitle(), QStringLiteral("Sorry..."));
+        QVERIFY(!Notifier::instance()->overlayVisible());
+        QCOMPARE(stack(), QStringList{"/login"});
+        QVERIFY(auth()->getAccessToken().isEmpty());
+        QVERIFY(auth()->tokenStorage().getRefreshToken().isEmpty());
+        QVERIFY(!auth()->tokenStorage().lastRefresh());
+    }
+
     void anEmptyFormSendsNothing()
     {
         Navigator::instance()->offAllNamed(QStringLiteral("/login"));
@@ -266,6 +302,96 @@ private Q_SLOTS:
         probe.reachable = true;
         QVERIFY(test::waitForTask(connectivity()->checkInternet()));
         QTRY_COMPARE(stack(), QStringList{"/login"});
+    }
+
+    void aStoredSignInIsKeptUntilTheServiceRefusesIt_data()
+    {
+        QTest::addColumn<QJsonObject>("profileFault");
+        QTest::addColumn<bool>("tokensAreGood");
+        QTest::addColumn<QStringList>("decision");
+        QTest::newRow("no answer")
+            << QJsonObject{{"path", "user/profile"}, {"drop", true}, {"count", 10}} << true
+            << QStringList{"/splash", "/no-connectivity"};
+        QTest::newRow("service error")
+            << QJsonObject{{"path", "user/profile"}, {"status", 503}, {"count", 10}} << true
+            << QStringList{"/splash", "/no-connectivity"};
+        QTest::newRow("tokens refused") << QJsonObject{} << false << QStringList{"/login"};
+    }
+
+    void aStoredSignInIsKeptUntilTheServiceRefusesIt()
+    {
+        QFETCH(QJsonObject, profileFault);
+        QFETCH(bool, tokensAreGood);
+        QFETCH(QStringList, decision);
+        const auto [access, refresh] = tokensAreGood ? service.signIn()
+                                                     : std::pair{QStringLiteral("stale-access"),
+                                                                 QStringLiteral("stale-refresh")};
+        test::waitForTask(auth()->saveCredentials(access, refresh, {}));
+        if (!profileFault.isEmpty())
+            QCOMPARE(service.dev("POST", QStringLiteral("faults"), profileFault).status, 201);
+
+        AppController::refreshApp(); // a start with these tokens stored
+        QTRY_COMPARE_WITH_TIMEOUT(stack(), decision, 8000);
+        if (!tokensAreGood) {
+            QVERIFY(auth()->getAccessToken().isEmpty()); // the sign-in screen erased them
+            return;
+        }
+        QCOMPARE(auth()->getAccessToken(), access);
+        QCOMPARE(auth()->tokenStorage().getRefreshToken(), refresh);
+        QVERIFY(!connectivity()->isConnected()); // the screen offers "Retry"
+
+        // The service answers again: the next successful check leads home.
+        service.dev("DELETE", QStringLiteral("faults"));
+        QVERIFY(test::waitForTask(connectivity()->checkInternet()));
+        QTRY_COMPARE(stack(), QStringList{"/home"});
+        QCOMPARE(auth()->getAccessToken(), access);
+    }
+
+    void signingOutReachesTheKeychainEvenAfterItFailed_data()
+    {
+        QTest::addColumn<bool>("keychainAnswersAgain");
+        QTest::newRow("keychain answers again") << true;
+        QTest::newRow("keychain still fails") << false;
+    }
+
+    void signingOutReachesTheKeychainEvenAfterItFailed()
+    {
+        QFETCH(bool, keychainAnswersAgain);
+        signInThroughTheForm();
+        // The keychain holds the sign-in, then fails during the run and is given up.
+        keychain->values.clear();
+        for (const QString &key : TokenStorage::keys())
+            keychain->values.insert(key, storage->getValue(key).value_or(QString()));
+        keychain->mode = test::FakeSecureStore::Mode::Fail;
+        test::waitForTask(auth()->tokenStorage().saveTokens(
+            auth()->getAccessToken(), auth()->tokenStorage().getRefreshToken()));
+        QVERIFY(!storage->isPersistent());
+
+        keychain->mode = keychainAnswersAgain ? test::FakeSecureStore::Mode::Answer
+                                              : test::FakeSecureStore::Mode::Fail;
+        Notifier::instance()->hideNotice();
+        HomeController::to()->logOut();
+        QVERIFY(lastDialog);
+        lastDialog->choosePositive();
+        QTRY_COMPARE(stack(), QStringList{"/login"});
+        QVERIFY(auth()->getAccessToken().isEmpty());
+        if (keychainAnswersAgain) {
+            QTRY_VERIFY(keychain->values.isEmpty());
+            QVERIFY(storage->pendingRemovals().isEmpty());
+            QVERIFY(!Notifier::instance()->noticeVisible());
+            return;
+        }
+        // Said to the user, and remembered so that the next start neither reads nor keeps it.
+        QTRY_COMPARE(Notifier::instance()->noticeTitle(), QStringLiteral("Signed out"));
+        QCOMPARE(Notifier::instance()->noticeMessage(),
+                 QString::fromLatin1(AuthController::keychainRemovalFailedMessage));
+        QCOMPARE(storage->pendingRemovals(), TokenStorage::keys());
+        QCOMPARE(
+            QSettings(settingsFolder.filePath(QStringLiteral("settings.ini")), QSettings::IniFormat)
+                .value(QStringLiteral("storage/pending_removals"))
+                .toStringList(),
+            TokenStorage::keys());
+        keychain->mode = test::FakeSecureStore::Mode::Answer;
     }
 };
 

@@ -100,6 +100,7 @@ private Q_SLOTS:
     void init()
     {
         requests.clear();
+        ProjectController::setPagePause(20ms);
         QCOMPARE(stack(), QStringList{"/base"});
     }
 
@@ -387,7 +388,7 @@ private Q_SLOTS:
         QCOMPARE(Navigator::instance()->top()->argument.value<Gallery>().id, selectionId);
         Navigator::instance()->back();
 
-        // Delete: asked first; the folder goes at once, and on the service.
+        // Delete: asked first; the folder goes once the service deleted it.
         const QString aiId = controller->aiFolders().first().toMap().value("id").toString();
         controller->deleteFolder(aiId);
         QTRY_VERIFY(lastDialog && lastDialog->title() == QStringLiteral("Are you sure?"));
@@ -397,9 +398,126 @@ private Q_SLOTS:
         controller->deleteFolder(aiId);
         QTRY_VERIFY(lastDialog && !lastDialog->isAnswered());
         lastDialog->choosePositive();
-        QVERIFY(controller->aiFolders().isEmpty());
+        QTRY_VERIFY(controller->aiFolders().isEmpty());
         QTRY_COMPARE(fixture.call("GET", "events/galleries/" + aiId + "/").status, 404);
         QCOMPARE(controller->project()->galleries.size(), 2);
+    }
+
+    void aFolderStaysUntilTheServiceDeletedIt()
+    {
+        const QString projectId = fixture.createProject(QStringLiteral("Folder deletes")).value("id").toString();
+        const QString folderId = fixture.createFolder(projectId, QStringLiteral("Haldi"), 1);
+        ManageProjectController *controller =
+            openWorkspace(ProjectServiceFixture::record(fixture.call("GET", "events/" + projectId + "/")));
+        QVERIFY(controller);
+        const QString folderPath = "/galleries/" + folderId + "/?$";
+        auto confirmDelete = [&] {
+            controller->deleteFolder(folderId);
+            QTRY_VERIFY(lastDialog && lastDialog->title() == QStringLiteral("Are you sure?") && !lastDialog->isAnswered());
+            lastDialog->choosePositive();
+        };
+
+        // Refused with a message, or not answered at all: the folder stays and the user is told.
+        const struct
+        {
+            QJsonObject fault;
+            QString message;
+        } failures[] = {
+            {QJsonObject{{"status", 409},
+                         {"body", QJsonObject{{"result", false}, {"message", "The folder is being shared."}}}},
+             QStringLiteral("The folder is being shared.")},
+            {QJsonObject{{"drop", true}, {"count", 2}}, QStringLiteral("Something went wrong..")},
+        };
+        for (const auto &failure : failures) {
+            QJsonObject rule = failure.fault;
+            rule.insert("path", folderPath);
+            rule.insert("method", "DELETE");
+            QVERIFY(fixture.fault(rule));
+            confirmDelete();
+            QTRY_VERIFY(lastDialog && lastDialog->title() == QStringLiteral("Sorry"));
+            QCOMPARE(lastDialog->message(), failure.message);
+            QCOMPARE(controller->digitalFolders().size(), 1);
+            QVERIFY(!notifier()->overlayVisible());
+            lastDialog->choosePositive();
+        }
+        QCOMPARE(fixture.call("GET", "events/galleries/" + folderId + "/").status, 200);
+
+        // Accepted: shown until the answer came, behind the overlay.
+        confirmDelete();
+        QCOMPARE(controller->digitalFolders().size(), 1);
+        QCOMPARE(notifier()->overlayStatus(), QStringLiteral("Deleting folder.."));
+        QTRY_VERIFY(controller->digitalFolders().isEmpty());
+        QVERIFY(!notifier()->overlayVisible());
+        QCOMPARE(fixture.call("GET", "events/galleries/" + folderId + "/").status, 404);
+    }
+
+    // Created or deleted here while the list is still paging: every project of the service
+    // shows exactly once, in the service's order. Done between two pages and while a page is on
+    // its way (the stand-in then serves that page after the change).
+    void aProjectChangedWhilePagingShowsOnceAndSkipsNone_data()
+    {
+        QTest::addColumn<bool>("create");
+        QTest::addColumn<bool>("whilePageOnItsWay");
+        QTest::newRow("created between pages") << true << false;
+        QTest::newRow("deleted between pages") << false << false;
+        QTest::newRow("created while a page is on its way") << true << true;
+        QTest::newRow("deleted while a page is on its way") << false << true;
+    }
+
+    void aProjectChangedWhilePagingShowsOnceAndSkipsNone()
+    {
+        QFETCH(bool, create);
+        QFETCH(bool, whilePageOnItsWay);
+        // Longer than the test: every refreshProjects then asks for exactly one page.
+        ProjectController::setPagePause(std::chrono::hours(1));
+        const QJsonObject newest = fixture.createProject(QStringLiteral("Newest"));
+        ProjectController controller(ProjectRepository::to());
+        auto nextPage = [&] {
+            const int sent = requests.countStartingWith(QStringLiteral("Url:events/?"));
+            controller.refreshProjects();
+            QCOMPARE(requests.countStartingWith(QStringLiteral("Url:events/?")), sent + 1);
+        };
+        nextPage();
+        QTRY_VERIFY(!controller.isLoading());
+        QCOMPARE(controller.projects().size(), 9);
+        QCOMPARE(controller.projects().first().id, newest.value("id").toString());
+
+        auto change = [&] {
+            if (create) {
+                controller.addProject(Project::fromJson(fixture.createProject(QStringLiteral("Created meanwhile"))));
+            } else {
+                QCOMPARE(fixture.call("DELETE", "events/" + newest.value("id").toString() + "/").status, 200);
+                controller.refreshProjectInListOnDelete(Project::fromJson(newest));
+            }
+        };
+        if (whilePageOnItsWay) {
+            QVERIFY(fixture.fault({{"path", "/api/v5/events/?$"}, {"method", "GET"}, {"delay_ms", 1500}}));
+            nextPage();
+            change();
+        } else {
+            change();
+            nextPage();
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(!controller.isLoading(), 10000);
+        // The rest, until a page brings nothing.
+        for (qint64 before = -1; before != controller.paging().offset;) {
+            before = controller.paging().offset;
+            nextPage();
+            QTRY_VERIFY(!controller.isLoading());
+        }
+
+        QStringList shown;
+        for (const Project &project : controller.projects())
+            shown << project.id.value_or(QString());
+        QStringList onService;
+        const auto all = fixture.service
+                             .request("GET", fixture.api("events/", QUrlQuery{{"offset", "0"}, {"limit", "100"}}), {},
+                                      fixture.tokens.access.toUtf8())
+                             .json.object();
+        QVERIFY(all.value("count").toInt() < 100);
+        for (const QJsonValue &project : all.value("results").toArray())
+            onService << project["id"].toString();
+        QCOMPARE(shown, onService);
     }
 
     void aRefusedFolderShowsSorry()

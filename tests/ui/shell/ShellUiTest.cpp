@@ -149,6 +149,32 @@ private Q_SLOTS:
         QVERIFY(submitted.isEmpty()); // closed without submitting
     }
 
+    // Typing hides the error line; emptying the field and submitting again shows it again.
+    void aTextDialogShowsItsErrorAgainAfterTheFieldWasEmptied()
+    {
+        TextInputDialogController *controller = AppDialogs::showAddFolderDialog([](const QString &) {});
+        QQuickItem *field = nullptr;
+        QTRY_VERIFY((field = findVisible("dialogField")));
+        QQuickItem *input = field->findChild<QQuickItem *>(QStringLiteral("field"));
+        QTRY_VERIFY(input->hasActiveFocus()); // the dialog has opened
+        const QString error = QStringLiteral("Folder name cannot be empty");
+
+        test::click(findVisible("submitButton"));
+        QTRY_COMPARE(field->property("errorText").toString(), error);
+        test::click(input);
+        type(QStringLiteral("a"));
+        QTRY_COMPARE(controller->text(), QStringLiteral("a"));
+        QCOMPARE(field->property("errorText").toString(), QString());
+        QTest::keyClick(window, Qt::Key_Backspace);
+        QTRY_COMPARE(controller->text(), QString());
+
+        test::click(findVisible("submitButton"));
+        QTRY_COMPARE(field->property("errorText").toString(), error);
+        QCOMPARE(Navigator::instance()->currentRoute(), QStringLiteral("/text-dialog"));
+        controller->cancel();
+        QTRY_COMPARE(Navigator::instance()->currentRoute(), QStringLiteral("/splash"));
+    }
+
     void theBusyOverlayShowsItsStatus()
     {
         Notifier::instance()->showOverlay(QStringLiteral("Saving project..."));

@@ -1,75 +1,27 @@
 #include "data/auth/Storage.h"
-#include "core/Async.h"
 #include "data/auth/TokenStorage.h"
+#include "support/FakeSecureStore.h"
 #include "support/TaskWait.h"
 
-#include <QCoro/QCoroSignal>
 #include <QRegularExpression>
+#include <QSettings>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace pivra;
 using namespace std::chrono_literals;
 
+using FakeBackend = test::FakeSecureStore;
+
 namespace {
 
-// Something that never happens: a backend operation awaiting it never ends.
-class Never : public QObject
+// The sign-in a protected store holds from an earlier run.
+QHash<QString, QString> savedSignIn()
 {
-    Q_OBJECT
-Q_SIGNALS:
-    void happened();
-};
-
-// A protected store that answers after a pause, never answers, or fails.
-class FakeBackend : public SecureStoreBackend
-{
-public:
-    enum class Mode
-    {
-        Answer,
-        Hang,
-        Fail
-    };
-
-    Mode mode = Mode::Answer;
-    std::chrono::milliseconds pause = 20ms;
-    QHash<QString, QString> values;
-    QStringList log; // "write key=value", "remove key", "read key"
-    Never never;
-
-    QString name() const override { return QStringLiteral("fake store"); }
-
-    QCoro::Task<std::optional<QString>> read(QString key) override
-    {
-        log << QStringLiteral("read ") + key;
-        co_await behave();
-        if (!values.contains(key))
-            co_return std::nullopt;
-        co_return values.value(key);
-    }
-
-    QCoro::Task<> write(QString key, std::optional<QString> value) override
-    {
-        co_await behave();
-        // Recorded when it takes effect, so the order is the order the store saw.
-        log << (value ? QStringLiteral("write %1=%2").arg(key, *value)
-                      : QStringLiteral("remove ") + key);
-        if (value)
-            values.insert(key, *value);
-        else
-            values.remove(key);
-    }
-
-private:
-    QCoro::Task<> behave()
-    {
-        if (mode == Mode::Hang)
-            co_await qCoro(&never, &Never::happened);
-        co_await delay(pause);
-        if (mode == Mode::Fail)
-            throw StorageUnavailable(QStringLiteral("the store is locked"));
-    }
-};
+    return {{QStringLiteral("key_access_token"), QStringLiteral("old-a")},
+            {QStringLiteral("key_refresh_token"), QStringLiteral("old-r")},
+            {QStringLiteral("key_last_refresh"), QStringLiteral("2025-01-01T10:00:00.000")}};
+}
 
 } // namespace
 
@@ -186,6 +138,104 @@ private Q_SLOTS:
         test::waitForTask(std::move(write));
         QCOMPARE(storage.getValue(QStringLiteral("key_access_token")),
                  std::optional<QString>(QStringLiteral("new")));
+    }
+
+    void aRemovalTriesTheStoreAgainAfterItFailed()
+    {
+        auto backend = std::make_unique<FakeBackend>();
+        FakeBackend *store = backend.get();
+        store->values = savedSignIn();
+        Storage storage(std::move(backend));
+        test::waitForTask(storage.load(TokenStorage::keys()));
+        TokenStorage tokens(&storage);
+        QCOMPARE(tokens.getAccessToken(), QStringLiteral("old-a"));
+
+        // The store fails once during the run and is given up...
+        store->mode = FakeBackend::Mode::Fail;
+        test::waitForTask(tokens.saveTokens(QStringLiteral("a2"), QStringLiteral("r2")));
+        QCOMPARE(storage.state(), Storage::State::Unavailable);
+
+        // ...but signing out still reaches it once it answers again.
+        store->mode = FakeBackend::Mode::Answer;
+        QVERIFY(test::waitForTask(tokens.clearTokens()));
+        QCOMPARE(tokens.getAccessToken(), QString());
+        QVERIFY2(store->values.isEmpty(), qPrintable(store->values.keys().join(u',')));
+        QVERIFY(storage.pendingRemovals().isEmpty());
+    }
+
+    void aRemovalThatFailsIsFinishedAtTheNextStart()
+    {
+        QTemporaryDir folder;
+        QVERIFY(folder.isValid());
+        const QString settingsFile = folder.filePath(QStringLiteral("settings.ini"));
+        auto openStore = [&](QHash<QString, QString> held, FakeBackend::Mode mode) {
+            auto backend = std::make_unique<FakeBackend>();
+            backend->values = std::move(held);
+            backend->mode = mode;
+            FakeBackend *store = backend.get();
+            auto storage = std::make_unique<Storage>(std::move(backend));
+            storage->setPendingRemovalsFile(
+                std::make_unique<QSettings>(settingsFile, QSettings::IniFormat));
+            return std::pair{std::move(storage), store};
+        };
+
+        QHash<QString, QString> held;
+        {
+            auto [storage, store] = openStore(savedSignIn(), FakeBackend::Mode::Answer);
+            test::waitForTask(storage->load(TokenStorage::keys()));
+            TokenStorage tokens(storage.get());
+            QCOMPARE(tokens.getAccessToken(), QStringLiteral("old-a"));
+            // Only the access token cannot be removed: the rest goes all the same.
+            store->failingKeys = {QStringLiteral("key_access_token")};
+            QVERIFY(!test::waitForTask(tokens.clearTokens()));
+            QCOMPARE(tokens.getAccessToken(), QString());
+            QCOMPARE(store->values.keys(), QStringList{QStringLiteral("key_access_token")});
+            QCOMPARE(storage->pendingRemovals(), QStringList{QStringLiteral("key_access_token")});
+            held = store->values;
+        }
+        {
+            // The next start, with the store still failing: the old token is not read.
+            auto [storage, store] = openStore(held, FakeBackend::Mode::Fail);
+            test::waitForTask(storage->load(TokenStorage::keys()));
+            QCOMPARE(TokenStorage(storage.get()).getAccessToken(), QString());
+            QCOMPARE(storage->pendingRemovals(), QStringList{QStringLiteral("key_access_token")});
+        }
+        {
+            // The start after that, with the store answering: the removal is finished first.
+            auto [storage, store] = openStore(held, FakeBackend::Mode::Answer);
+            test::waitForTask(storage->load(TokenStorage::keys()));
+            QCOMPARE(TokenStorage(storage.get()).getAccessToken(), QString());
+            QVERIFY(store->values.isEmpty());
+            QVERIFY(!store->log.contains(QStringLiteral("read key_access_token")));
+            QVERIFY(storage->isPersistent());
+            QVERIFY(storage->pendingRemovals().isEmpty());
+        }
+        QVERIFY(!QSettings(settingsFile, QSettings::IniFormat)
+                     .contains(QStringLiteral("storage/pending_removals")));
+    }
+
+    void aRemovalIsRememberedBeforeTheStoreIsAsked()
+    {
+        QTemporaryDir folder;
+        QVERIFY(folder.isValid());
+        const QString settingsFile = folder.filePath(QStringLiteral("settings.ini"));
+        auto backend = std::make_unique<FakeBackend>();
+        FakeBackend *store = backend.get();
+        Storage storage(std::move(backend));
+        storage.setPendingRemovalsFile(
+            std::make_unique<QSettings>(settingsFile, QSettings::IniFormat));
+        TokenStorage tokens(&storage);
+        store->mode = FakeBackend::Mode::Hang;
+        auto clear = tokens.clearTokens(); // remembered before the store is asked
+        QCOMPARE(storage.pendingRemovals(), TokenStorage::keys());
+        QCOMPARE(QSettings(settingsFile, QSettings::IniFormat)
+                     .value(QStringLiteral("storage/pending_removals"))
+                     .toStringList(),
+                 TokenStorage::keys());
+        store->mode = FakeBackend::Mode::Answer;
+        Q_EMIT store->never.happened();
+        QVERIFY(test::waitForTask(std::move(clear)));
+        QVERIFY(storage.pendingRemovals().isEmpty());
     }
 
     void tokensAndTheirTimeStamp()

@@ -1,9 +1,11 @@
 // The native JPEG down-scaler: size limits, orientation, metadata, copies of pictures that fit,
-// and clean failure on damaged input.
+// and clean failure on damaged or hostile input.
 
 #include "JpegFixtures.h"
 
 #include "services/imaging/JpegResizer.h"
+#include "services/uploads/ImageConverter.h"
+#include "support/TaskWait.h"
 
 #include <QDir>
 #include <QFile>
@@ -104,6 +106,58 @@ double psnrAgainstReference(const Decoded &full, const Decoded &got)
         }
     }
     return 10 * std::log10(255.0 * 255.0 * got.width * got.height * 3 / std::max(se, 1e-9));
+}
+
+// The copy turned back to the stored orientation, so it can be compared with a reference made
+// from the stored pixels.
+Decoded turnedBack(const Decoded &upright, int orientation)
+{
+    const bool swaps = orientation >= 5;
+    Decoded stored = upright;
+    stored.width = swaps ? upright.height : upright.width;
+    stored.height = swaps ? upright.width : upright.height;
+    const int w = stored.width, h = stored.height, n = upright.components;
+    for (int y = 0; y < upright.height; ++y) {
+        for (int x = 0; x < upright.width; ++x) {
+            // Where upright (x, y) was in the stored picture.
+            int ux = x, uy = y;
+            switch (orientation) {
+            case 2:
+                ux = w - 1 - x;
+                break;
+            case 3:
+                ux = w - 1 - x;
+                uy = h - 1 - y;
+                break;
+            case 4:
+                uy = h - 1 - y;
+                break;
+            case 5:
+                ux = y;
+                uy = x;
+                break;
+            case 6:
+                ux = y;
+                uy = h - 1 - x;
+                break;
+            case 7:
+                ux = w - 1 - y;
+                uy = h - 1 - x;
+                break;
+            case 8:
+                ux = w - 1 - y;
+                uy = x;
+                break;
+            default:
+                break;
+            }
+            for (int k = 0; k < n; ++k) {
+                stored.samples[(qsizetype(uy) * w + ux) * n + k] =
+                    upright.samples[(qsizetype(y) * upright.width + x) * n + k];
+            }
+        }
+    }
+    return stored;
 }
 
 QString describe(const QColor &c)
@@ -421,6 +475,68 @@ private slots:
         QVERIFY2(psnr >= 34.0, qPrintable(QStringLiteral("PSNR %1 dB").arg(psnr, 0, 'f', 2)));
     }
 
+    // A copy that had to be turned is as close to the reference as the upright copy of the same
+    // pixels. Both edges of the copy are odd: there, a colour plane placed one pixel off after
+    // reversing an axis measured 3-8 dB below the upright copy.
+    void turnedCopyIsAsFaithfulAsUpright_data()
+    {
+        QTest::addColumn<int>("orientation");
+        QTest::newRow("2 mirrored") << 2;
+        QTest::newRow("3 turned 180") << 3;
+        QTest::newRow("5 transposed") << 5;
+        QTest::newRow("6 turned right") << 6;
+        QTest::newRow("8 turned left") << 8;
+    }
+
+    void turnedCopyIsAsFaithfulAsUpright()
+    {
+        QFETCH(int, orientation);
+        JpegSpec spec;
+        spec.width = 1203;
+        spec.height = 797;
+        spec.quality = 98;
+        // Saturated stripes and patches whose edges are mostly in the colour planes.
+        spec.pixel = [](int x, int y) {
+            const double t = 0.5 + 0.5 * std::sin(x * 0.16 + y * 0.06);
+            const bool patch = (x / 37 + y / 29) % 3 == 0;
+            const int noise = int((quint32(x) * 2654435761u ^ quint32(y) * 40503u) % 9) - 4;
+            if (patch) {
+                return QColor(60 + noise, 170 + noise, 80 + noise);
+            }
+            return QColor(std::clamp(int(40 + 180 * t) + noise, 0, 255),
+                          std::clamp(int(130 - 70 * t) + noise, 0, 255),
+                          std::clamp(int(220 - 180 * t) + noise, 0, 255));
+        };
+        const int max = 301; // 301 x 199
+        auto psnrOf = [&](int o, double &psnr) {
+            spec.exif = ExifSpec{o, false, 0, 0};
+            const QString in = store("in.jpg", makeJpeg(spec));
+            const QString out = path("out.jpg");
+            QString error;
+            QVERIFY2(resize(in, out, max, &error), qPrintable(error));
+            Decoded full, got;
+            QVERIFY(decodeFile(in, full));
+            QVERIFY(decodeFile(out, got));
+            QCOMPARE(std::max(got.width, got.height), 301);
+            QCOMPARE(std::min(got.width, got.height), 199);
+            psnr = psnrAgainstReference(full, turnedBack(got, o));
+        };
+        double upright = 0, turned = 0;
+        psnrOf(1, upright);
+        if (QTest::currentTestFailed()) {
+            return;
+        }
+        psnrOf(orientation, turned);
+        if (QTest::currentTestFailed()) {
+            return;
+        }
+        // Colour this dense is hard on 4:2:0: the upright copy measures about 25 dB.
+        QVERIFY2(upright >= 23.0, qPrintable(QStringLiteral("upright PSNR %1 dB").arg(upright)));
+        QVERIFY2(
+            turned >= upright - 0.3,
+            qPrintable(QStringLiteral("turned %1 dB, upright %2 dB").arg(turned).arg(upright)));
+    }
+
     // The EXIF block survives with Orientation 1 and the new pixel size, in both byte orders,
     // right after the start of the file; the ICC profile chunks survive unchanged.
     void metadataIsKept_data()
@@ -495,6 +611,80 @@ private slots:
             QDir(dir_.path()).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot);
         QCOMPARE(left, QStringList{"broken.jpg"});
         QCOMPARE(readFile(in), bytes);
+    }
+
+    // Files made to exhaust memory or time are refused before the work, whether the picture
+    // would be down-scaled or copied, and nothing is left behind.
+    void hostileFilesAreRefused_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<int>("max");
+        QTest::addColumn<QString>("reason");
+        JpegSpec small;
+        small.width = 64;
+        small.height = 64;
+        small.progressive = true;
+        // 65,500 x 65,500 progressive: libjpeg would hold 12 GB of coefficients.
+        const QByteArray huge = withDeclaredSize(makeJpeg(small), 65500, 65500);
+        QTest::newRow("declares 65,500 x 65,500") << huge << 2600 << "megapixels";
+        QTest::newRow("declares 65,500 x 65,500, fits") << huge << 65535 << "megapixels";
+        // 196 MP, under the pixel limit, but 4:4:4 progressive needs 1.2 GB of coefficients.
+        small.layout = Layout::YCbCr444;
+        const QByteArray greedy = withDeclaredSize(makeJpeg(small), 14000, 14000);
+        QTest::newRow("needs more than 1 GB") << greedy << 2600 << "memory";
+        QTest::newRow("needs more than 1 GB, fits") << greedy << 14000 << "memory";
+        JpegSpec scans;
+        scans.width = 256;
+        scans.height = 256;
+        scans.progressive = true;
+        scans.repeatLastScan = 3000;
+        const QByteArray manyScans = makeJpeg(scans);
+        QTest::newRow("3,004 scans") << manyScans << 100 << "scans";
+        QTest::newRow("3,004 scans, fits") << manyScans << 1000 << "scans";
+    }
+
+    void hostileFilesAreRefused()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(int, max);
+        QFETCH(QString, reason);
+        const QString in = store("hostile.jpg", bytes);
+        if (reason == "scans") {
+            // A valid file: only the number of scans is against it.
+            Decoded d;
+            QString error;
+            QVERIFY2(decodeFile(in, d, &error), qPrintable(error));
+        }
+        QString error;
+        QVERIFY(!resize(in, path("out.jpg"), max, &error));
+        QVERIFY2(error.contains(reason), qPrintable(error));
+        const QStringList left =
+            QDir(dir_.path()).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot);
+        QCOMPARE(left, QStringList{"hostile.jpg"});
+    }
+
+    // The upload run's converter answers "nothing" for such a file, and the next file is
+    // converted as usual.
+    void converterAnswersNothingForHostileFiles()
+    {
+        JpegSpec scans;
+        scans.width = 256;
+        scans.height = 256;
+        scans.progressive = true;
+        scans.repeatLastScan = 3000;
+        const QString hostile = store("scans.jpg", makeJpeg(scans));
+        const QString next = store("next.jpg", makeJpeg(markedPicture(400, 300)));
+        const QString folder = path("uploading");
+        const pivra::ImageConverter converter(200, folder);
+        QCOMPARE(pivra::test::waitForTask(converter.convertImageInBackground(hostile)),
+                 std::nullopt);
+        QVERIFY(QDir(folder).entryList(QDir::Files | QDir::Hidden).isEmpty());
+        const auto copy = pivra::test::waitForTask(converter.convertImageInBackground(next));
+        QVERIFY(copy);
+        Decoded d;
+        QVERIFY(decodeFile(*copy, d));
+        QCOMPARE(d.width, 200);
+        QDir(folder).removeRecursively();
     }
 
     // Requests that cannot be carried out are refused without touching any file.

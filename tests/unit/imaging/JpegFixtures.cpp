@@ -173,7 +173,26 @@ QByteArray makeJpeg(const JpegSpec &spec)
         break;
     }
     jpeg_set_quality(&c, spec.quality, TRUE);
-    if (spec.progressive) {
+    std::vector<jpeg_scan_info> script;
+    if (spec.progressive && spec.repeatLastScan > 0) {
+        jpeg_scan_info dc{};
+        dc.comps_in_scan = c.num_components;
+        for (int i = 0; i < c.num_components; ++i) {
+            dc.component_index[i] = i;
+        }
+        script.push_back(dc);
+        for (int i = 0; i < c.num_components; ++i) {
+            jpeg_scan_info ac{};
+            ac.comps_in_scan = 1;
+            ac.component_index[0] = i;
+            ac.Ss = 1;
+            ac.Se = 63;
+            script.push_back(ac);
+        }
+        jpeg_simple_progression(&c); // sets the progressive mode; the script replaces its scans
+        c.scan_info = script.data();
+        c.num_scans = int(script.size());
+    } else if (spec.progressive) {
         jpeg_simple_progression(&c);
     }
     if (spec.exif) {
@@ -214,7 +233,33 @@ QByteArray makeJpeg(const JpegSpec &spec)
     jpeg_destroy_compress(&c);
     QByteArray out(reinterpret_cast<const char *>(buffer), qsizetype(size));
     free(buffer);
+    if (spec.repeatLastScan > 0) {
+        // The last scan runs from its SOS marker to the EOI marker at the end of the file.
+        const qsizetype last = out.lastIndexOf(QByteArray("\xFF\xDA", 2));
+        const QByteArray scan = out.mid(last, out.size() - 2 - last);
+        out.insert(out.size() - 2, scan.repeated(spec.repeatLastScan));
+    }
     return out;
+}
+
+QByteArray withDeclaredSize(QByteArray jpeg, int width, int height)
+{
+    // Walk the marker segments up to the frame header (SOF0..SOF15 except DHT, JPG, DAC).
+    qsizetype at = 2;
+    while (at + 9 < jpeg.size() && quint8(jpeg[at]) == 0xFF) {
+        const int marker = quint8(jpeg[at + 1]);
+        const int length = quint8(jpeg[at + 2]) << 8 | quint8(jpeg[at + 3]);
+        if (marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 &&
+            marker != 0xCC) {
+            jpeg[at + 5] = char(height >> 8);
+            jpeg[at + 6] = char(height & 0xFF);
+            jpeg[at + 7] = char(width >> 8);
+            jpeg[at + 8] = char(width & 0xFF);
+            return jpeg;
+        }
+        at += 2 + length;
+    }
+    qFatal("no frame header in the fixture");
 }
 
 QColor Decoded::at(int x, int y) const

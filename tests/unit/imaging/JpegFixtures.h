@@ -37,6 +37,10 @@ struct JpegSpec
     int height = 48;
     Layout layout = Layout::YCbCr420;
     bool progressive = false;
+    // Progressive only: one scan for every DC coefficient, one for each component's AC
+    // coefficients, and the last scan then repeated this many times more. Each repeat rewrites
+    // the same coefficients, so the file stays valid however many there are.
+    int repeatLastScan = 0;
     int quality = 95;
     std::optional<ExifSpec> exif;
     QList<QByteArray> iccChunks; // each becomes one APP2 "ICC_PROFILE" marker
@@ -50,6 +54,9 @@ struct JpegSpec
 // Encodes the picture. For Layout::Gray the red channel is the grey level; for Layout::Cmyk the
 // channels are C = 255 - R, M = 255 - G, Y = 255 - B, K = 0.
 QByteArray makeJpeg(const JpegSpec &spec);
+
+// The same file with the frame header claiming another size (the picture data unchanged).
+QByteArray withDeclaredSize(QByteArray jpeg, int width, int height);
 
 // The EXIF block (APP1 payload) that makeJpeg writes for `exif`.
 QByteArray exifPayload(const ExifSpec &exif);

@@ -131,6 +131,21 @@ private Q_SLOTS:
         QCOMPARE(nav->currentRoute(), QStringLiteral("/home"));
     }
 
+    void editingClearsTheErrorUntilTheNextEmptySubmit()
+    {
+        auto *dialog = AppDialogs::showAddFolderDialog([](const QString &) {});
+        QSignalSpy errors(dialog, &TextInputDialogController::errorTextChanged);
+        QVERIFY(!dialog->submit());
+        dialog->setText(QStringLiteral("a"));
+        QCOMPARE(dialog->errorText(), QString());
+        dialog->setText(QString());
+        QVERIFY(!dialog->submit());
+        QCOMPARE(dialog->errorText(), QStringLiteral("Folder name cannot be empty"));
+        QCOMPARE(errors.count(), 3); // shown, cleared, shown again
+        dialog->cancel();
+        QCOMPARE(nav->currentRoute(), QStringLiteral("/home"));
+    }
+
     void twoOverlaysAndOneDismissLeaveNone()
     {
         notifier->showOverlay(QStringLiteral("Please wait..."));
