@@ -117,7 +117,8 @@ class UploadKillTest : public QObject
         QVERIFY(queue.getAllUploads(gallery).size() >= fileNames.size() - 1);
         // Copies the killed run was making or sending were removed by the next start.
         const QDir copies(home.path() + QStringLiteral("/Documents/PivraStudio/uploading"));
-        QCOMPARE(copies.entryList(QDir::Files | QDir::Hidden), QStringList());
+        const QStringList left = copies.entryList(QDir::Files | QDir::Hidden);
+        QVERIFY2(left.isEmpty(), qPrintable(left.join(u' ')));
     }
 
 private Q_SLOTS:
