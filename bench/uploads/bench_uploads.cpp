@@ -237,6 +237,30 @@ void benchRecording(int records, int rounds)
                                                                      : QStringLiteral("NOT met")));
 }
 
+// A stand-in service started with `arguments`, the demo user signed in, and a client for it.
+struct SignedInService
+{
+    explicit SignedInService(QStringList arguments = {})
+        : service(std::move(arguments))
+    {}
+
+    bool start()
+    {
+        if (!service.start()) {
+            print(QStringLiteral("the stand-in service did not start: ") + service.errorText());
+            return false;
+        }
+        tokens.access = service.signIn().first;
+        client = std::make_unique<ApiClient>(service.baseUrl());
+        client->setTokenSource(&tokens);
+        return true;
+    }
+
+    test::ServiceProcess service;
+    Tokens tokens;
+    std::unique_ptr<ApiClient> client;
+};
+
 // 2. Upload runs on loopback.
 bool benchUploads(const QString &pictures, int files)
 {
@@ -245,16 +269,11 @@ bool benchUploads(const QString &pictures, int files)
     const QStringList paths = numberedPictures(pictures, dir, files, &bytes);
     if (paths.isEmpty())
         return false;
-    test::ServiceProcess service;
-    if (!service.start()) {
-        print(QStringLiteral("the stand-in service did not start: ") + service.errorText());
+    SignedInService stand;
+    if (!stand.start())
         return false;
-    }
-    const auto [access, refresh] = service.signIn();
-    Tokens tokens;
-    tokens.access = access;
-    ApiClient client(service.baseUrl());
-    client.setTokenSource(&tokens);
+    const test::ServiceProcess &service = stand.service;
+    const QString &access = stand.tokens.access;
     print(QStringLiteral(
               "Upload runs of %1 camera-like 24 MP files (%2 MB) against the stand-in service")
               .arg(files)
@@ -266,7 +285,7 @@ bool benchUploads(const QString &pictures, int files)
             dir.filePath(downscale ? QStringLiteral("queue-a") : QStringLiteral("queue-b")));
         db.initDatabase();
         Quiet quiet;
-        auto upload = makeService(&client, &db, &quiet);
+        auto upload = makeService(stand.client.get(), &db, &quiet);
         upload->setWorkingFolder(dir.filePath(QStringLiteral("copies")));
         QElapsedTimer clock;
         clock.start();
@@ -280,8 +299,10 @@ bool benchUploads(const QString &pictures, int files)
                 service.dev("GET", QStringLiteral("uploads?gallery_id=") + gallery).json.object();
             stored = log.value(QStringLiteral("verified")).toArray().size();
         }
-        print(QStringLiteral("  %1  %2 s   %3 files/s   client CPU %4 ms a file   %5 of %6 confirmed%7")
-                  .arg(downscale ? QStringLiteral("down-scaled to 2600 px") : QStringLiteral("original files       "))
+        print(QStringLiteral(
+                  "  %1  %2 s   %3 files/s   client CPU %4 ms a file   %5 of %6 confirmed%7")
+                  .arg(downscale ? QStringLiteral("down-scaled to 2600 px")
+                                 : QStringLiteral("original files       "))
                   .arg(seconds, 6, 'f', 1)
                   .arg(files / seconds, 5, 'f', 2)
                   .arg(clientCpu * 1000 / std::max(1, files), 4, 'f', 0)
@@ -306,25 +327,19 @@ bool benchThrottled(const QString &pictures, int files, const QList<int> &rates)
     print(QStringLiteral("  link        copy ahead   wall s   prep ms  transfer ms  copy KB"
                          "   bound s   bound/wall   load"));
     for (const int kbps : rates) {
-        test::ServiceProcess service({QStringLiteral("--upload-kbps"), QString::number(kbps),
-                                      QStringLiteral("--thumbnails"), QStringLiteral("lazy")});
-        if (!service.start()) {
-            print(QStringLiteral("the stand-in service did not start: ") + service.errorText());
+        SignedInService stand({QStringLiteral("--upload-kbps"), QString::number(kbps),
+                               QStringLiteral("--thumbnails"), QStringLiteral("lazy")});
+        if (!stand.start())
             return false;
-        }
-        const auto [access, refresh] = service.signIn();
-        Tokens tokens;
-        tokens.access = access;
-        ApiClient client(service.baseUrl());
-        client.setTokenSource(&tokens);
 
         double wallWithout = 0, prepWithout = 0;
         for (const bool ahead : {false, true}) {
-            const QString gallery = createGallery(service, access, QStringLiteral("throttled"));
+            const QString gallery =
+                createGallery(stand.service, stand.tokens.access, QStringLiteral("throttled"));
             DbController db(dir.filePath(QStringLiteral("queue-%1-%2").arg(kbps).arg(ahead)));
             db.initDatabase();
             Quiet quiet;
-            auto upload = makeService(&client, &db, &quiet);
+            auto upload = makeService(stand.client.get(), &db, &quiet);
             upload->setWorkingFolder(dir.filePath(QStringLiteral("copies")));
             upload->setPrepareAhead(ahead);
             std::vector<UploadFileTimings> timings;
@@ -343,10 +358,9 @@ bool benchThrottled(const QString &pictures, int files, const QList<int> &rates)
                 return false;
             }
             auto mean = [&](auto field) {
-                return std::accumulate(timings.begin(), timings.end(), 0.0,
-                                       [&](double sum, const UploadFileTimings &t) {
-                                           return sum + field(t);
-                                       }) /
+                return std::accumulate(
+                           timings.begin(), timings.end(), 0.0,
+                           [&](double sum, const UploadFileTimings &t) { return sum + field(t); }) /
                        double(timings.size());
             };
             const double prep = mean([](const UploadFileTimings &t) {
@@ -407,7 +421,8 @@ int main(int argc, char **argv)
                                           QStringLiteral("rounds of the recording figure"),
                                           QStringLiteral("N"), QStringLiteral("3"));
     const QCommandLineOption kbpsOption(
-        QStringLiteral("kbps"), QStringLiteral("link rates of the throttled case, kilobits a second"),
+        QStringLiteral("kbps"),
+        QStringLiteral("link rates of the throttled case, kilobits a second"),
         QStringLiteral("LIST"), QStringLiteral("20000,100000"));
     parser.addOptions({serviceOption, picturesOption, casesOption, filesOption, recordsOption,
                        roundsOption, kbpsOption});

@@ -72,7 +72,8 @@ struct DisplaySize
     const char *fileName;
     int box;
 };
-constexpr DisplaySize kDisplaySizes[] = {{"small.jpg", 400}, {"medium.jpg", 1024}, {"large.jpg", 2048}};
+constexpr DisplaySize kDisplaySizes[] = {
+    {"small.jpg", 400}, {"medium.jpg", 1024}, {"large.jpg", 2048}};
 
 std::optional<int> boxOf(const std::string &fileName)
 {
@@ -185,9 +186,9 @@ std::optional<ImageFile> makeSize(const std::string &rawPath, const std::string 
     // Written beside the final name and renamed over it, so a reader never sees half a file and
     // two requests that make the same size at once both end with a whole one.
     const std::filesystem::path final = std::filesystem::path(dir) / fileName;
-    const std::filesystem::path temp = std::filesystem::path(dir) /
-                                       ("." + fileName + "." + std::to_string(g_random_int()) +
-                                        ".tmp.jpg");
+    const std::filesystem::path temp =
+        std::filesystem::path(dir) /
+        ("." + fileName + "." + std::to_string(g_random_int()) + ".tmp.jpg");
     ImageFile info;
     std::error_code ec;
     if (!thumbnail(rawPath, temp.string(), *box, info, error)) {

@@ -630,7 +630,8 @@ void Service::ensureUploadedSize(const std::string &token, const std::string &fi
     // The listing reports what was made from now on.
     std::lock_guard lock(m_db->mutex());
     Transaction tx(*m_db);
-    const auto text = m_db->scalarText("SELECT sizes_json FROM gallery_images WHERE id = ?", imageId);
+    const auto text =
+        m_db->scalarText("SELECT sizes_json FROM gallery_images WHERE id = ?", imageId);
     if (!text)
         return; // deleted meanwhile
     json sizes = json::parse(*text, nullptr, false);
@@ -647,8 +648,8 @@ void Service::ensureUploadedSize(const std::string &token, const std::string &fi
                      {"mime_type", made->mimeType}};
         total += f.value("size", int64_t(0));
     }
-    m_db->exec("UPDATE gallery_images SET sizes_json = ?, total_size = ? WHERE id = ?", sizes.dump(),
-               total, imageId);
+    m_db->exec("UPDATE gallery_images SET sizes_json = ?, total_size = ? WHERE id = ?",
+               sizes.dump(), total, imageId);
     tx.commit();
 }
 
@@ -874,11 +875,12 @@ json Service::galleryImageJson(const std::string &id)
         }
         const json &f = sizes[key];
         // A size that is made on first request has no file size yet.
-        out[key] = json{{"url", m_origin + "/media/" + token + "/" + f.value("file", "")},
-                        {"width", f.value("width", 0)},
-                        {"height", f.value("height", 0)},
-                        {"size", f.value("pending", false) ? json(nullptr) : json(f.value("size", 0))},
-                        {"mime_type", f.value("mime_type", "image/jpeg")}};
+        out[key] =
+            json{{"url", m_origin + "/media/" + token + "/" + f.value("file", "")},
+                 {"width", f.value("width", 0)},
+                 {"height", f.value("height", 0)},
+                 {"size", f.value("pending", false) ? json(nullptr) : json(f.value("size", 0))},
+                 {"mime_type", f.value("mime_type", "image/jpeg")}};
     }
     return out;
 }

@@ -43,9 +43,9 @@ Uploaded upload(ApiSession &api, const QString &gallery, const QString &name,
     Uploaded out;
     QElapsedTimer clock;
     clock.start();
-    out.putStatus = api.http.send("PUT", QUrl(issued.value("upload_url").toString()), body, {},
-                                  "image/jpeg")
-                        .status;
+    out.putStatus =
+        api.http.send("PUT", QUrl(issued.value("upload_url").toString()), body, {}, "image/jpeg")
+            .status;
     out.putMs = clock.elapsed();
     out.verified =
         api.post("events/images/verify/", {{"temp_image_id", issued.value("temp_image_id")}});
@@ -115,9 +115,10 @@ private Q_SLOTS:
         QCOMPARE(sent.verified.status, 200);
         const QJsonObject image = lastImage(api, gallery);
         QCOMPARE(image.value("file_name").toString(), QStringLiteral("paced.jpg"));
-        QCOMPARE(api.http.send("GET", QUrl(image.value("raw_image").toObject().value("url").toString()))
-                     .body,
-                 body);
+        QCOMPARE(
+            api.http.send("GET", QUrl(image.value("raw_image").toObject().value("url").toString()))
+                .body,
+            body);
     }
 
     void lazyDisplaySizesAreMadeOnFirstRequest()

@@ -677,8 +677,7 @@ void GalleryUploadService::startCopyAhead(RunQueue *run)
     // The next file that will be sent; records that its turn will skip are passed over.
     try {
         for (const DbPendingUploads &queued : std::as_const(run->waiting)) {
-            const std::optional<DbPendingUploads> record =
-                m_database->getPendingUpload(queued.id);
+            const std::optional<DbPendingUploads> record = m_database->getPendingUpload(queued.id);
             if (!record || record->isFailed() || !record->filePath ||
                 !isExistingFile(record->filePath))
                 continue;
@@ -692,8 +691,7 @@ void GalleryUploadService::startCopyAhead(RunQueue *run)
     }
 }
 
-QCoro::Task<> GalleryUploadService::discardCopyAhead(RunQueue *run,
-                                                     std::optional<qint64> recordId)
+QCoro::Task<> GalleryUploadService::discardCopyAhead(RunQueue *run, std::optional<qint64> recordId)
 {
     if (!run->ahead || (recordId && run->ahead->recordId != *recordId))
         co_return;

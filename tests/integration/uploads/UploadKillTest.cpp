@@ -163,17 +163,19 @@ private Q_SLOTS:
         const int target = from + int(random.bounded(to - from + 1));
         const int extraMs = int(random.bounded(60));
         qInfo("killing while file %d is under way, %d ms after it started", target, extraMs);
-        killAndResume([&](QProcess &process, QByteArray &output, const QString &) {
-            const QByteArray marker =
-                QStringLiteral("[%1/%2] uploading").arg(target).arg(fileCount).toUtf8();
-            QVERIFY(QTest::qWaitFor(
-                [&] {
-                    output += process.readAllStandardOutput();
-                    return output.contains(marker) || process.state() == QProcess::NotRunning;
-                },
-                60000));
-            QTest::qWait(extraMs);
-        }, paths, names);
+        killAndResume(
+            [&](QProcess &process, QByteArray &output, const QString &) {
+                const QByteArray marker =
+                    QStringLiteral("[%1/%2] uploading").arg(target).arg(fileCount).toUtf8();
+                QVERIFY(QTest::qWaitFor(
+                    [&] {
+                        output += process.readAllStandardOutput();
+                        return output.contains(marker) || process.state() == QProcess::NotRunning;
+                    },
+                    60000));
+                QTest::qWait(extraMs);
+            },
+            paths, names);
     }
 
     void killedAtAnyMomentThenResumed()
@@ -181,16 +183,19 @@ private Q_SLOTS:
         // Anywhere from start-up through recording into the first uploads.
         const int afterMs = int(random.bounded(400));
         qInfo("killing %d ms after the start", afterMs);
-        killAndResume([&](QProcess &process, QByteArray &output, const QString &) {
-            QElapsedTimer clock;
-            clock.start();
-            QVERIFY(QTest::qWaitFor(
-                [&] {
-                    output += process.readAllStandardOutput();
-                    return clock.elapsed() >= afterMs || process.state() == QProcess::NotRunning;
-                },
-                10000));
-        }, paths, names);
+        killAndResume(
+            [&](QProcess &process, QByteArray &output, const QString &) {
+                QElapsedTimer clock;
+                clock.start();
+                QVERIFY(QTest::qWaitFor(
+                    [&] {
+                        output += process.readAllStandardOutput();
+                        return clock.elapsed() >= afterMs ||
+                               process.state() == QProcess::NotRunning;
+                    },
+                    10000));
+            },
+            paths, names);
     }
 
     void killedWhileTheNextCopyIsMadeThenResumed()

@@ -582,8 +582,8 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("puts");
         QTest::addColumn<QStringList>("pending");
         QTest::addColumn<QString>("notice");
-        QTest::newRow("paused") << "pause" << QStringList{"1.jpg"}
-                                << QStringList{"2.jpg", "3.jpg"} << "Cancelled";
+        QTest::newRow("paused") << "pause" << QStringList{"1.jpg"} << QStringList{"2.jpg", "3.jpg"}
+                                << "Cancelled";
         QTest::newRow("removed") << "remove" << QStringList{"1.jpg", "3.jpg"} << QStringList()
                                  << "Deleted";
         // 2.jpg was uploaded before (that is its one PUT).
