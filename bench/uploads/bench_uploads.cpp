@@ -1,11 +1,18 @@
-// pivra-bench-uploads --service BIN --pictures DIR [--files N] [--records N] [--rounds N]
+// pivra-bench-uploads --service BIN --pictures DIR [--cases LIST] [--files N] [--records N]
+//                     [--rounds N] [--kbps LIST]
 //
-// Figures of the upload queue:
-//  1. recording N pending files (default 10,000): one database write each, as a run does before
-//     sending anything; both the bare writes and the whole preparation phase of a run (existence
-//     check, extension filter, record) are timed;
-//  2. full upload runs of --files pictures (default 200) against the stand-in service, with and
-//     without down-scaling: files per second and megabytes sent.
+// Figures of the upload queue (--cases picks among them, comma-separated; default all three):
+//  recording  N pending files (default 10,000): one database write each, as a run does before
+//             sending anything; both the bare writes and the whole preparation phase of a run
+//             (existence check, extension filter, record) are timed;
+//  local      full upload runs of --files pictures (default 200) against the stand-in service on
+//             loopback, with and without down-scaling: files per second and megabytes sent;
+//  throttled  down-scaled runs of --files pictures over a storage link throttled to each rate of
+//             --kbps (default 20000 and 100000 kilobits a second), with the next file's copy made
+//             while the current one travels and without: wall time against the bound
+//             files x max(preparation, transfer) of the run's own per-file figures. The stand-in
+//             makes display sizes only on request here, so its image work does not compete with
+//             the client's on a small machine.
 // The pictures are the camera-like JPEG files of DIR, reused under numbered names (hard links).
 
 #include "core/UserNotifier.h"
@@ -28,6 +35,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <numeric>
 
 using namespace pivra;
 using namespace std::chrono_literals;
@@ -99,6 +107,62 @@ double median(std::vector<double> values)
 {
     std::sort(values.begin(), values.end());
     return values[values.size() / 2];
+}
+
+// The machine's load over the last minute (the benchmark shares its cores).
+QString loadAverage()
+{
+    QFile file(QStringLiteral("/proc/loadavg"));
+    if (!file.open(QIODevice::ReadOnly))
+        return QStringLiteral("?");
+    return QString::fromLatin1(file.readAll().split(' ').value(0));
+}
+
+// A new digital gallery of the demo project; empty text on failure.
+QString createGallery(const test::ServiceProcess &service, const QString &access,
+                      const QString &name)
+{
+    const QString project = service.dev("GET", QStringLiteral("state"))
+                                .json.object()
+                                .value(QStringLiteral("wedding_project_id"))
+                                .toString();
+    const auto created = service.request(
+        "POST", service.baseUrl().resolved(QUrl(QStringLiteral("events/galleries/"))),
+        {{QStringLiteral("event"), project},
+         {QStringLiteral("name"), name},
+         {QStringLiteral("type"), QStringLiteral("1")}},
+        access.toUtf8());
+    QJsonObject object = created.json.object();
+    if (object.value(QStringLiteral("data")).isObject())
+        object = object.value(QStringLiteral("data")).toObject();
+    return object.value(QStringLiteral("id")).toString();
+}
+
+// `files` numbered names in `dir` for the pictures of `pictures`, taken in turn (hard links, or
+// copies where links cannot be made). Empty on failure.
+QStringList numberedPictures(const QString &pictures, const QTemporaryDir &dir, int files,
+                             qint64 *bytes)
+{
+    QStringList sources;
+    for (const QFileInfo &info :
+         QDir(pictures).entryInfoList({QStringLiteral("*.jpg")}, QDir::Files, QDir::Name))
+        sources << info.absoluteFilePath();
+    if (sources.isEmpty()) {
+        print(QStringLiteral("no pictures in ") + pictures);
+        return {};
+    }
+    QStringList paths;
+    *bytes = 0;
+    for (int i = 0; i < files; ++i) {
+        const QString source = sources.at(i % sources.size());
+        const QString path =
+            dir.filePath(QStringLiteral("IMG_%1.jpg").arg(i + 1, 4, 10, QLatin1Char('0')));
+        if (!QFile::link(source, path) && !QFile::copy(source, path))
+            return {};
+        paths << path;
+        *bytes += QFileInfo(source).size();
+    }
+    return paths;
 }
 
 std::unique_ptr<GalleryUploadService> makeService(ApiClient *client, DbController *db,
@@ -173,66 +237,55 @@ void benchRecording(int records, int rounds)
                                                                      : QStringLiteral("NOT met")));
 }
 
-// 2. Upload runs.
+// A stand-in service started with `arguments`, the demo user signed in, and a client for it.
+struct SignedInService
+{
+    explicit SignedInService(QStringList arguments = {})
+        : service(std::move(arguments))
+    {}
+
+    bool start()
+    {
+        if (!service.start()) {
+            print(QStringLiteral("the stand-in service did not start: ") + service.errorText());
+            return false;
+        }
+        tokens.access = service.signIn().first;
+        client = std::make_unique<ApiClient>(service.baseUrl());
+        client->setTokenSource(&tokens);
+        return true;
+    }
+
+    test::ServiceProcess service;
+    Tokens tokens;
+    std::unique_ptr<ApiClient> client;
+};
+
+// 2. Upload runs on loopback.
 bool benchUploads(const QString &pictures, int files)
 {
-    QStringList sources;
-    for (const QFileInfo &info :
-         QDir(pictures).entryInfoList({QStringLiteral("*.jpg")}, QDir::Files, QDir::Name))
-        sources << info.absoluteFilePath();
-    if (sources.isEmpty()) {
-        print(QStringLiteral("no pictures in ") + pictures);
-        return false;
-    }
-    test::ServiceProcess service;
-    if (!service.start()) {
-        print(QStringLiteral("the stand-in service did not start: ") + service.errorText());
-        return false;
-    }
-    const auto [access, refresh] = service.signIn();
-    const QString project = service.dev("GET", QStringLiteral("state"))
-                                .json.object()
-                                .value(QStringLiteral("wedding_project_id"))
-                                .toString();
-    Tokens tokens;
-    tokens.access = access;
-    ApiClient client(service.baseUrl());
-    client.setTokenSource(&tokens);
-
     QTemporaryDir dir;
-    QStringList paths;
     qint64 bytes = 0;
-    for (int i = 0; i < files; ++i) {
-        const QString source = sources.at(i % sources.size());
-        const QString path =
-            dir.filePath(QStringLiteral("IMG_%1.jpg").arg(i + 1, 4, 10, QLatin1Char('0')));
-        if (!QFile::link(source, path) && !QFile::copy(source, path))
-            return false;
-        paths << path;
-        bytes += QFileInfo(source).size();
-    }
+    const QStringList paths = numberedPictures(pictures, dir, files, &bytes);
+    if (paths.isEmpty())
+        return false;
+    SignedInService stand;
+    if (!stand.start())
+        return false;
+    const test::ServiceProcess &service = stand.service;
+    const QString &access = stand.tokens.access;
     print(QStringLiteral(
               "Upload runs of %1 camera-like 24 MP files (%2 MB) against the stand-in service")
               .arg(files)
               .arg(bytes / 1e6, 0, 'f', 0));
 
     for (const bool downscale : {true, false}) {
-        const auto created = service.request(
-            "POST", service.baseUrl().resolved(QUrl(QStringLiteral("events/galleries/"))),
-            {{QStringLiteral("event"), project},
-             {QStringLiteral("name"), QStringLiteral("bench")},
-             {QStringLiteral("type"), QStringLiteral("1")}},
-            access.toUtf8());
-        QJsonObject object = created.json.object();
-        if (object.value(QStringLiteral("data")).isObject())
-            object = object.value(QStringLiteral("data")).toObject();
-        const QString gallery = object.value(QStringLiteral("id")).toString();
-
+        const QString gallery = createGallery(service, access, QStringLiteral("bench"));
         DbController db(
             dir.filePath(downscale ? QStringLiteral("queue-a") : QStringLiteral("queue-b")));
         db.initDatabase();
         Quiet quiet;
-        auto upload = makeService(&client, &db, &quiet);
+        auto upload = makeService(stand.client.get(), &db, &quiet);
         upload->setWorkingFolder(dir.filePath(QStringLiteral("copies")));
         QElapsedTimer clock;
         clock.start();
@@ -246,14 +299,101 @@ bool benchUploads(const QString &pictures, int files)
                 service.dev("GET", QStringLiteral("uploads?gallery_id=") + gallery).json.object();
             stored = log.value(QStringLiteral("verified")).toArray().size();
         }
-        print(QStringLiteral("  %1  %2 s   %3 files/s   client CPU %4 ms a file   %5 of %6 confirmed%7")
-                  .arg(downscale ? QStringLiteral("down-scaled to 2600 px") : QStringLiteral("original files       "))
+        print(QStringLiteral(
+                  "  %1  %2 s   %3 files/s   client CPU %4 ms a file   %5 of %6 confirmed%7")
+                  .arg(downscale ? QStringLiteral("down-scaled to 2600 px")
+                                 : QStringLiteral("original files       "))
                   .arg(seconds, 6, 'f', 1)
                   .arg(files / seconds, 5, 'f', 2)
                   .arg(clientCpu * 1000 / std::max(1, files), 4, 'f', 0)
                   .arg(stored)
                   .arg(files)
                   .arg(ok ? QString() : QStringLiteral("   (") + quiet.last + QStringLiteral(")")));
+    }
+    return true;
+}
+
+// 3. Down-scaled runs over a throttled link, with and without the next copy made ahead.
+bool benchThrottled(const QString &pictures, int files, const QList<int> &rates)
+{
+    QTemporaryDir dir;
+    qint64 bytes = 0;
+    const QStringList paths = numberedPictures(pictures, dir, files, &bytes);
+    if (paths.isEmpty())
+        return false;
+    print(QStringLiteral("Down-scaled runs of %1 camera-like 24 MP files over a throttled link "
+                         "(bound = files x max(preparation, transfer), per-file means of the run)")
+              .arg(files));
+    print(QStringLiteral("  link        copy ahead   wall s   prep ms  transfer ms  copy KB"
+                         "   bound s   bound/wall   load"));
+    for (const int kbps : rates) {
+        SignedInService stand({QStringLiteral("--upload-kbps"), QString::number(kbps),
+                               QStringLiteral("--thumbnails"), QStringLiteral("lazy")});
+        if (!stand.start())
+            return false;
+
+        double wallWithout = 0, prepWithout = 0;
+        for (const bool ahead : {false, true}) {
+            const QString gallery =
+                createGallery(stand.service, stand.tokens.access, QStringLiteral("throttled"));
+            DbController db(dir.filePath(QStringLiteral("queue-%1-%2").arg(kbps).arg(ahead)));
+            db.initDatabase();
+            Quiet quiet;
+            auto upload = makeService(stand.client.get(), &db, &quiet);
+            upload->setWorkingFolder(dir.filePath(QStringLiteral("copies")));
+            upload->setPrepareAhead(ahead);
+            std::vector<UploadFileTimings> timings;
+            QObject::connect(upload.get(), &GalleryUploadService::fileUploaded, upload.get(),
+                             [&](const UploadFileTimings &t) { timings.push_back(t); });
+            const QString loadBefore = loadAverage();
+            QElapsedTimer clock;
+            clock.start();
+            const bool ok = runTask(upload->uploadFiles(paths, gallery, true));
+            const double wall = clock.nsecsElapsed() / 1e9;
+            if (!ok || int(timings.size()) != files) {
+                print(QStringLiteral("  run failed: %1 of %2 files uploaded (%3)")
+                          .arg(timings.size())
+                          .arg(files)
+                          .arg(quiet.last));
+                return false;
+            }
+            auto mean = [&](auto field) {
+                return std::accumulate(
+                           timings.begin(), timings.end(), 0.0,
+                           [&](double sum, const UploadFileTimings &t) { return sum + field(t); }) /
+                       double(timings.size());
+            };
+            const double prep = mean([](const UploadFileTimings &t) {
+                return std::chrono::duration<double>(t.preparation).count();
+            });
+            const double transfer = mean([](const UploadFileTimings &t) {
+                return std::chrono::duration<double>(t.transfer).count();
+            });
+            const double copyBytes =
+                mean([](const UploadFileTimings &t) { return double(t.bytesSent); });
+            const double bound = files * std::max(prep, transfer);
+            print(QStringLiteral("  %1 Mbit/s  %2   %3   %4   %5   %6   %7   %8   %9-%10")
+                      .arg(kbps / 1000.0, 5, 'f', 0)
+                      .arg(ahead ? QStringLiteral("yes") : QStringLiteral("no "), 10)
+                      .arg(wall, 6, 'f', 1)
+                      .arg(prep * 1000, 7, 'f', 0)
+                      .arg(transfer * 1000, 11, 'f', 0)
+                      .arg(copyBytes / 1000, 7, 'f', 0)
+                      .arg(bound, 8, 'f', 1)
+                      .arg(bound / wall, 10, 'f', 3)
+                      .arg(loadBefore)
+                      .arg(loadAverage()));
+            if (!ahead) {
+                wallWithout = wall;
+                prepWithout = prep;
+            } else {
+                print(QStringLiteral("  %1 Mbit/s  copy ahead saves %2 ms a file; preparation "
+                                     "without it: %3 ms a file")
+                          .arg(kbps / 1000.0, 5, 'f', 0)
+                          .arg((wallWithout - wall) * 1000 / files, 0, 'f', 0)
+                          .arg(prepWithout * 1000, 0, 'f', 0));
+            }
+        }
     }
     return true;
 }
@@ -268,6 +408,9 @@ int main(int argc, char **argv)
                                            QStringLiteral("pivra-service"), QStringLiteral("BIN"));
     const QCommandLineOption picturesOption(
         QStringLiteral("pictures"), QStringLiteral("folder of JPEG files"), QStringLiteral("DIR"));
+    const QCommandLineOption casesOption(
+        QStringLiteral("cases"), QStringLiteral("recording, local, throttled (comma-separated)"),
+        QStringLiteral("LIST"), QStringLiteral("recording,local,throttled"));
     const QCommandLineOption filesOption(QStringLiteral("files"),
                                          QStringLiteral("files per upload run"),
                                          QStringLiteral("N"), QStringLiteral("200"));
@@ -277,19 +420,43 @@ int main(int argc, char **argv)
     const QCommandLineOption roundsOption(QStringLiteral("rounds"),
                                           QStringLiteral("rounds of the recording figure"),
                                           QStringLiteral("N"), QStringLiteral("3"));
-    parser.addOptions({serviceOption, picturesOption, filesOption, recordsOption, roundsOption});
+    const QCommandLineOption kbpsOption(
+        QStringLiteral("kbps"),
+        QStringLiteral("link rates of the throttled case, kilobits a second"),
+        QStringLiteral("LIST"), QStringLiteral("20000,100000"));
+    parser.addOptions({serviceOption, picturesOption, casesOption, filesOption, recordsOption,
+                       roundsOption, kbpsOption});
     parser.addHelpOption();
     parser.process(app);
-    if (!parser.isSet(serviceOption) || !parser.isSet(picturesOption)) {
-        print(QStringLiteral("usage: pivra-bench-uploads --service BIN --pictures DIR [--files N] "
-                             "[--records N] [--rounds N]"));
+    const QStringList cases = parser.value(casesOption).split(u',', Qt::SkipEmptyParts);
+    QList<int> rates;
+    for (const QString &rate : parser.value(kbpsOption).split(u',', Qt::SkipEmptyParts))
+        rates << rate.toInt();
+    const bool known = std::all_of(cases.begin(), cases.end(), [](const QString &c) {
+        return c == u"recording" || c == u"local" || c == u"throttled";
+    });
+    if (!parser.isSet(serviceOption) || !parser.isSet(picturesOption) || !known ||
+        rates.contains(0)) {
+        print(QStringLiteral("usage: pivra-bench-uploads --service BIN --pictures DIR [--cases "
+                             "recording,local,throttled] [--files N] [--records N] [--rounds N] "
+                             "[--kbps 20000,100000]"));
         return 2;
     }
     qputenv("PIVRA_SERVICE_BIN",
             QFileInfo(parser.value(serviceOption)).absoluteFilePath().toLocal8Bit());
+    const int files = parser.value(filesOption).toInt();
 
-    benchRecording(parser.value(recordsOption).toInt(),
-                   std::max(1, parser.value(roundsOption).toInt()));
-    print(QString());
-    return benchUploads(parser.value(picturesOption), parser.value(filesOption).toInt()) ? 0 : 1;
+    bool ok = true;
+    if (cases.contains(QStringLiteral("recording"))) {
+        benchRecording(parser.value(recordsOption).toInt(),
+                       std::max(1, parser.value(roundsOption).toInt()));
+        print(QString());
+    }
+    if (ok && cases.contains(QStringLiteral("local"))) {
+        ok = benchUploads(parser.value(picturesOption), files);
+        print(QString());
+    }
+    if (ok && cases.contains(QStringLiteral("throttled")))
+        ok = benchThrottled(parser.value(picturesOption), files, rates);
+    return ok ? 0 : 1;
 }

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Builds the upload benchmark and the stand-in service, makes four camera-like 24 MP pictures in
-# bench/out/uploads (once), and prints: the time to record 10,000 pending files, and full upload
-# runs against the stand-in service with and without down-scaling.
-# Options go to pivra-bench-uploads (--files N, --records N, --rounds N).
+# bench/out/uploads (once), and prints: the time to record 10,000 pending files, full upload
+# runs against the stand-in service with and without down-scaling, and down-scaled runs over a
+# throttled link with and without the next copy made ahead.
+# Options go to pivra-bench-uploads (--cases LIST, --files N, --records N, --rounds N, --kbps LIST).
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 root="$(cd "$here/../.." && pwd)"

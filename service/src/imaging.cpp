@@ -3,8 +3,12 @@
 #include <qrencode.h>
 #include <vips/vips.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <iterator>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 namespace pivra::imaging {
@@ -62,6 +66,36 @@ bool thumbnail(const std::string &src, const std::string &dst, int box, ImageFil
     return true;
 }
 
+// The bounding box of each display size.
+struct DisplaySize
+{
+    const char *fileName;
+    int box;
+};
+constexpr DisplaySize kDisplaySizes[] = {
+    {"small.jpg", 400}, {"medium.jpg", 1024}, {"large.jpg", 2048}};
+
+std::optional<int> boxOf(const std::string &fileName)
+{
+    for (const DisplaySize &s : kDisplaySizes)
+        if (fileName == s.fileName)
+            return s.box;
+    return std::nullopt;
+}
+
+// What a thumbnail of an upright width x height picture measures: fitted into box x box, never
+// enlarged, the longer edge exactly box.
+std::pair<int, int> fitted(int width, int height, int box)
+{
+    if (width <= box && height <= box)
+        return {width, height};
+    const double scale = double(box) / std::max(width, height);
+    auto edge = [&](int v) {
+        return std::clamp(static_cast<int>(std::lround(v * scale)), 1, box);
+    };
+    return width >= height ? std::pair{box, edge(height)} : std::pair{edge(width), box};
+}
+
 } // namespace
 
 bool init(const char *argv0)
@@ -112,11 +146,64 @@ std::optional<ImageSizes> makeSizes(const std::string &rawPath, const std::strin
     ImageSizes s;
     s.raw = *raw;
     const std::filesystem::path d(dir);
-    if (!thumbnail(rawPath, (d / "small.jpg").string(), 400, s.small, error) ||
-        !thumbnail(rawPath, (d / "medium.jpg").string(), 1024, s.medium, error) ||
-        !thumbnail(rawPath, (d / "large.jpg").string(), 2048, s.large, error))
-        return std::nullopt;
+    ImageFile *files[] = {&s.small, &s.medium, &s.large};
+    for (size_t i = 0; i < std::size(kDisplaySizes); ++i)
+        if (!thumbnail(rawPath, (d / kDisplaySizes[i].fileName).string(), kDisplaySizes[i].box,
+                       *files[i], error))
+            return std::nullopt;
     return s;
+}
+
+std::optional<ImageSizes> planSizes(const std::string &rawPath, std::string *error)
+{
+    auto raw = describe(rawPath); // its width and height are upright already
+    if (!raw) {
+        if (error)
+            *error = "not a readable image";
+        return std::nullopt;
+    }
+    ImageSizes s;
+    s.raw = *raw;
+    ImageFile *files[] = {&s.small, &s.medium, &s.large};
+    for (size_t i = 0; i < std::size(kDisplaySizes); ++i) {
+        files[i]->fileName = kDisplaySizes[i].fileName;
+        std::tie(files[i]->width, files[i]->height) =
+            fitted(raw->width, raw->height, kDisplaySizes[i].box);
+        files[i]->size = 0;
+    }
+    return s;
+}
+
+std::optional<ImageFile> makeSize(const std::string &rawPath, const std::string &dir,
+                                  const std::string &fileName, std::string *error)
+{
+    const std::optional<int> box = boxOf(fileName);
+    if (!box) {
+        if (error)
+            *error = "not a display size: " + fileName;
+        return std::nullopt;
+    }
+    // Written beside the final name and renamed over it, so a reader never sees half a file and
+    // two requests that make the same size at once both end with a whole one.
+    const std::filesystem::path final = std::filesystem::path(dir) / fileName;
+    const std::filesystem::path temp =
+        std::filesystem::path(dir) /
+        ("." + fileName + "." + std::to_string(g_random_int()) + ".tmp.jpg");
+    ImageFile info;
+    std::error_code ec;
+    if (!thumbnail(rawPath, temp.string(), *box, info, error)) {
+        std::filesystem::remove(temp, ec);
+        return std::nullopt;
+    }
+    std::filesystem::rename(temp, final, ec);
+    if (ec) {
+        std::filesystem::remove(temp, ec);
+        if (error)
+            *error = "cannot store " + fileName;
+        return std::nullopt;
+    }
+    info.fileName = fileName;
+    return info;
 }
 
 bool writeDemoJpeg(const std::string &path, int index, int width, int height,

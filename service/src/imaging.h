@@ -32,6 +32,16 @@ bool init(const char *argv0);
 std::optional<ImageSizes> makeSizes(const std::string &rawPath, const std::string &dir,
                                     std::string *error = nullptr);
 
+// The same sizes as makeSizes would write them, from the header alone: names and dimensions,
+// `size` 0. Nothing when the header is not a readable image.
+std::optional<ImageSizes> planSizes(const std::string &rawPath, std::string *error = nullptr);
+
+// Writes the one display size named `fileName` ("small.jpg", "medium.jpg" or "large.jpg") of
+// `rawPath` into `dir`, replacing the file in one step. Nothing for another name or when the
+// picture cannot be decoded.
+std::optional<ImageFile> makeSize(const std::string &rawPath, const std::string &dir,
+                                  const std::string &fileName, std::string *error = nullptr);
+
 // A distinct photo-like JPEG for demo data (gradient, shapes and grain chosen by `index`); with
 // `smallPath`, also its 400-pixel size.
 bool writeDemoJpeg(const std::string &path, int index, int width, int height,

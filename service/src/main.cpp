@@ -1,4 +1,6 @@
 // pivra-service --port N --data DIR [--seed demo] [--dev] [--access-ttl D] [--refresh-ttl D]
+//               [--upload-url-ttl D] [--max-upload-mb N] [--demo-password TEXT] [--upload-kbps N]
+//               [--thumbnails eager|lazy]
 #include "imaging.h"
 #include "service.h"
 
@@ -42,7 +44,8 @@ int usage(const std::string &why)
               << "usage: pivra-service --port N --data DIR [--seed demo] [--dev] [--access-ttl "
                  "DURATION] [--refresh-ttl DURATION]\n"
               << "                     [--upload-url-ttl DURATION] [--max-upload-mb N] "
-                 "[--demo-password TEXT]\n";
+                 "[--demo-password TEXT]\n"
+              << "                     [--upload-kbps N] [--thumbnails eager|lazy]\n";
     return 2;
 }
 
@@ -99,6 +102,22 @@ int main(int argc, char **argv)
             }
             if (opt.maxUploadBytes <= 0)
                 return usage("--max-upload-mb needs a positive number");
+        } else if (a == "--upload-kbps") {
+            // Kilobits (1000 bits) a second, as links are quoted.
+            long long kbps = 0;
+            size_t used = 0;
+            try {
+                kbps = std::stoll(*v, &used);
+            } catch (...) {
+                used = 0;
+            }
+            if (used == 0 || used != v->size() || kbps < 1 || kbps > 100'000'000)
+                return usage("--upload-kbps needs a whole number of kilobits a second (1 or more)");
+            opt.uploadBytesPerSecond = kbps * 1000 / 8;
+        } else if (a == "--thumbnails") {
+            if (*v != "eager" && *v != "lazy")
+                return usage("--thumbnails is \"eager\" or \"lazy\"");
+            opt.lazyThumbnails = *v == "lazy";
         } else if (a == "--demo-password") {
             if (v->size() < 8)
                 return usage("--demo-password needs at least 8 characters");

@@ -2,9 +2,11 @@
 #include "security.h"
 #include "service.h"
 
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 namespace fs = std::filesystem;
 
@@ -212,7 +214,8 @@ void Service::routesGalleries()
         std::string why;
         std::optional<imaging::ImageSizes> sizes;
         if (!ec)
-            sizes = imaging::makeSizes(raw.string(), dir, &why);
+            sizes = m_opt.lazyThumbnails ? imaging::planSizes(raw.string(), &why)
+                                         : imaging::makeSizes(raw.string(), dir, &why);
         auto giveUp = [&](const std::string &state) {
             removeMediaDir(token);
             std::lock_guard lock(m_db->mutex());
@@ -234,6 +237,9 @@ void Service::routesGalleries()
                  {"large", sizeJson(sizes->large)},
                  {"raw_image", sizeJson(sizes->raw)}};
         all["raw_image"]["mime_type"] = "image/jpeg";
+        if (m_opt.lazyThumbnails)
+            for (const char *key : {"small", "medium", "large"})
+                all[key]["pending"] = true; // made when first asked for
         const int64_t total =
             sizes->small.size + sizes->medium.size + sizes->large.size + sizes->raw.size;
         const std::string imageId = security::randomUuid();
@@ -433,6 +439,7 @@ void Service::routesUploadStorage()
         int64_t received = 0;
         bool jpeg = true, writeFailed = !out;
         unsigned char head[3];
+        const auto started = std::chrono::steady_clock::now();
         reader([&](const char *data, size_t len) {
             for (size_t i = 0; i < len && received + static_cast<int64_t>(i) < 3; ++i)
                 head[received + static_cast<int64_t>(i)] = static_cast<unsigned char>(data[i]);
@@ -443,6 +450,11 @@ void Service::routesUploadStorage()
                 out.write(data, static_cast<std::streamsize>(len));
                 writeFailed = !out;
             }
+            // A slower link: the next bytes are read only when the ones so far are due.
+            if (m_opt.uploadBytesPerSecond > 0)
+                std::this_thread::sleep_until(
+                    started + std::chrono::duration<double>(double(received) /
+                                                            double(m_opt.uploadBytesPerSecond)));
             return true;
         });
         out.close();

@@ -598,6 +598,61 @@ void Service::ensureSeedImage(const std::string &imageId)
                all.dump(), total, imageId);
 }
 
+void Service::ensureUploadedSize(const std::string &token, const std::string &fileName)
+{
+    const fs::path dir = fs::path(m_mediaDir) / token;
+    std::error_code ec;
+    if (fs::exists(dir / fileName, ec))
+        return;
+    std::string imageId, rawFile;
+    {
+        std::lock_guard lock(m_db->mutex());
+        Stmt s(m_db->handle(), "SELECT id, sizes_json FROM gallery_images WHERE media_token = ?");
+        s.bindAll(token);
+        if (!s.step() || s.isNull(1))
+            return;
+        imageId = s.text(0);
+        const json sizes = json::parse(s.text(1), nullptr, false);
+        bool planned = false;
+        for (const char *key : {"small", "medium", "large"})
+            planned = planned || (sizes.contains(key) && sizes[key].value("file", "") == fileName &&
+                                  sizes[key].value("pending", false));
+        if (!planned || !sizes.contains("raw_image"))
+            return;
+        rawFile = sizes["raw_image"].value("file", "");
+    }
+    std::string why;
+    const auto made = imaging::makeSize((dir / rawFile).string(), dir.string(), fileName, &why);
+    if (!made) {
+        std::cerr << "pivra-service: cannot make " << fileName << ": " << why << "\n";
+        return;
+    }
+    // The listing reports what was made from now on.
+    std::lock_guard lock(m_db->mutex());
+    Transaction tx(*m_db);
+    const auto text =
+        m_db->scalarText("SELECT sizes_json FROM gallery_images WHERE id = ?", imageId);
+    if (!text)
+        return; // deleted meanwhile
+    json sizes = json::parse(*text, nullptr, false);
+    int64_t total = 0;
+    for (const char *key : {"small", "medium", "large", "raw_image"}) {
+        if (!sizes.contains(key))
+            continue;
+        json &f = sizes[key];
+        if (f.value("file", "") == fileName)
+            f = json{{"file", fileName},
+                     {"width", made->width},
+                     {"height", made->height},
+                     {"size", made->size},
+                     {"mime_type", made->mimeType}};
+        total += f.value("size", int64_t(0));
+    }
+    m_db->exec("UPDATE gallery_images SET sizes_json = ?, total_size = ? WHERE id = ?",
+               sizes.dump(), total, imageId);
+    tx.commit();
+}
+
 void Service::ensureImagesReady(const std::vector<std::string> &imageIds)
 {
     std::vector<std::string> pending;
@@ -819,11 +874,13 @@ json Service::galleryImageJson(const std::string &id)
             continue;
         }
         const json &f = sizes[key];
-        out[key] = json{{"url", m_origin + "/media/" + token + "/" + f.value("file", "")},
-                        {"width", f.value("width", 0)},
-                        {"height", f.value("height", 0)},
-                        {"size", f.value("size", 0)},
-                        {"mime_type", f.value("mime_type", "image/jpeg")}};
+        // A size that is made on first request has no file size yet.
+        out[key] =
+            json{{"url", m_origin + "/media/" + token + "/" + f.value("file", "")},
+                 {"width", f.value("width", 0)},
+                 {"height", f.value("height", 0)},
+                 {"size", f.value("pending", false) ? json(nullptr) : json(f.value("size", 0))},
+                 {"mime_type", f.value("mime_type", "image/jpeg")}};
     }
     return out;
 }
@@ -1104,6 +1161,8 @@ void Service::registerRoutes()
                 }
                 if (id)
                     ensureSeedImage(*id);
+                else if (m_opt.lazyThumbnails)
+                    ensureUploadedSize(m[1].str(), req.path.substr(req.path.rfind('/') + 1));
             }
         }
         return httplib::Server::HandlerResponse::Unhandled;

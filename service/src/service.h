@@ -37,6 +37,10 @@ struct Options
     int64_t uploadUrlTtlMs = 15 * 60 * 1000;
     int64_t maxUploadBytes = 200LL * 1024 * 1024;
     std::string demoPassword = "PivraDemo#2025";
+    // The pace at which the storage address takes an upload's body; 0 = as fast as it comes.
+    int64_t uploadBytesPerSecond = 0;
+    // Display sizes of an upload are made on first request instead of at confirmation.
+    bool lazyThumbnails = false;
 };
 
 // An answered failure: status, the text meant for the user, and a machine-readable code.
@@ -176,6 +180,9 @@ private:
     // Demo pictures are made on first need (a background worker, or the request that needs one).
     void ensureImagesReady(const std::vector<std::string> &imageIds);
     void ensureSeedImage(const std::string &imageId);
+    // With lazy thumbnails: makes the display size `fileName` of the upload stored under
+    // `token` when it was not made yet.
+    void ensureUploadedSize(const std::string &token, const std::string &fileName);
     void backgroundImageWorker();
 
     json listPage(const std::vector<json> &results, int64_t count, int64_t limit, int64_t offset);

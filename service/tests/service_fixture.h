@@ -233,6 +233,24 @@ inline bool isPng(const QByteArray &b)
     return b.startsWith("\x89PNG\r\n\x1a\n");
 }
 
+// Inserts an EXIF block with the given orientation right after the start marker of a JPEG.
+inline QByteArray withOrientation(const QByteArray &jpeg, quint16 orientation)
+{
+    QByteArray exif("Exif\0\0", 6);
+    exif += QByteArray("MM\0\x2a\0\0\0\x08", 8);       // big-endian TIFF header, first IFD at 8
+    exif += QByteArray("\0\x01", 2);                   // one entry
+    exif += QByteArray("\x01\x12\0\x03\0\0\0\x01", 8); // Orientation, SHORT, count 1
+    exif += char(orientation >> 8);
+    exif += char(orientation & 0xff);
+    exif += QByteArray("\0\0\0\0\0\0", 6); // padding, no next IFD
+    QByteArray segment("\xFF\xE1", 2);
+    const int length = exif.size() + 2;
+    segment += char(length >> 8);
+    segment += char(length & 0xff);
+    segment += exif;
+    return jpeg.left(2) + segment + jpeg.mid(2);
+}
+
 // An error reply as the client reads it: a status, a "message" text and an "error_code" text.
 #define VERIFY_ERROR(reply, expectedStatus)                                                        \
     do {                                                                                           \

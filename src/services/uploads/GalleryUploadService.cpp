@@ -12,6 +12,7 @@
 
 #include <QCoro/QCoroFuture>
 #include <QCoro/QCoroSignal>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QtConcurrent/QtConcurrentRun>
@@ -58,17 +59,19 @@ QString messageOf(const ApiResponse<T> &answer)
     return answer.messageOr(QStringLiteral("Unknown error"));
 }
 
+void removeCopy(const std::optional<QString> &path)
+{
+    if (path && !QFile::remove(*path) && QFileInfo::exists(*path))
+        qCWarning(lcUpload).noquote() << "cannot delete the upload copy" << *path;
+}
+
 // Deletes a down-scaled copy when the step that sent it ends, whether it succeeded, was refused
 // or threw.
 class CopyCleanup
 {
 public:
     CopyCleanup() = default;
-    ~CopyCleanup()
-    {
-        if (path && !QFile::remove(*path) && QFileInfo::exists(*path))
-            qCWarning(lcUpload).noquote() << "cannot delete the upload copy" << *path;
-    }
+    ~CopyCleanup() { removeCopy(path); }
     CopyCleanup(const CopyCleanup &) = delete;
     CopyCleanup &operator=(const CopyCleanup &) = delete;
 
@@ -551,33 +554,49 @@ GalleryUploadService::uploadQueue(QList<DbPendingUploads> queue, QString gallery
 {
     LoopResult result;
     result.total = int(queue.size());
-    while (!queue.isEmpty()) {
-        if (m_isCancelled)
-            break;
-        const qint64 id = queue.takeFirst().id;
-        // The queue database decides: a record the user removed since the run began (or that
-        // another program finished or failed) is not sent.
-        const std::optional<DbPendingUploads> record = m_database->getPendingUpload(id);
-        if (!record || record->isFailed() || !record->filePath)
-            continue;
-        const QString name = record->fileNameText();
-        if (!isExistingFile(record->filePath)) {
-            // Gone from disk since it was recorded: kept, and sent once it is back.
-            DbPendingUploads missing = *record;
-            missing.fileMissing = true;
-            updatePending(missing);
-            result.missing.append(name);
-            result.overall = false;
-            continue;
-        }
+    RunQueue run;
+    run.waiting = std::move(queue);
+    // Whatever ends the run, the copy made ahead is waited for and deleted before it ends.
+    std::exception_ptr failure;
+    try {
+        while (!run.waiting.isEmpty()) {
+            if (m_isCancelled)
+                break;
+            const qint64 id = run.waiting.takeFirst().id;
+            // The queue database decides: a record the user removed since the run began (or
+            // that another program finished or failed) is not sent.
+            const std::optional<DbPendingUploads> record = m_database->getPendingUpload(id);
+            if (!record || record->isFailed() || !record->filePath) {
+                co_await discardCopyAhead(&run, id);
+                continue;
+            }
+            const QString name = record->fileNameText();
+            if (!isExistingFile(record->filePath)) {
+                co_await discardCopyAhead(&run, id);
+                // Gone from disk since it was recorded: kept, and sent once it is back.
+                DbPendingUploads missing = *record;
+                missing.fileMissing = true;
+                updatePending(missing);
+                result.missing.append(name);
+                result.overall = false;
+                continue;
+            }
 
-        setUploadProgress(
-            UploadProgress(result.count, result.total,
-                           result.total > 0 ? double(result.count) / result.total : 0.0, name,
-                           QStringLiteral("Uploading")));
-        const FileOutcome outcome = co_await sendFile(*record, galleryId);
-        applyOutcome(*record, outcome, result);
+            setUploadProgress(
+                UploadProgress(result.count, result.total,
+                               result.total > 0 ? double(result.count) / result.total : 0.0, name,
+                               QStringLiteral("Uploading")));
+            const FileOutcome outcome = co_await sendFile(*record, galleryId, &run);
+            // Refused before its copy was needed: the copy made ahead for it goes.
+            co_await discardCopyAhead(&run, id);
+            applyOutcome(*record, outcome, result);
+        }
+    } catch (...) {
+        failure = std::current_exception();
     }
+    co_await discardCopyAhead(&run);
+    if (failure)
+        std::rethrow_exception(failure);
     co_return result;
 }
 
@@ -590,6 +609,11 @@ void GalleryUploadService::applyOutcome(const DbPendingUploads &record, const Fi
         m_database->updateAsUploaded(record.id);
         removePending(record.id);
         ++result.count;
+        qCDebug(lcUpload).noquote()
+            << name << "uploaded:" << outcome.timings.bytesSent << "bytes; copy"
+            << outcome.timings.preparation.count() / 1000000 << "ms, transfer"
+            << outcome.timings.transfer.count() / 1000000 << "ms";
+        Q_EMIT fileUploaded(outcome.timings);
         return;
     case FileOutcome::Kind::AlreadyThere:
         notify(QStringLiteral("File ") + name + QStringLiteral(" already exists in gallery"),
@@ -620,24 +644,73 @@ void GalleryUploadService::applyOutcome(const DbPendingUploads &record, const Fi
     }
 }
 
-QCoro::Task<std::optional<QString>> GalleryUploadService::makeCopy(QString path)
+QCoro::Task<GalleryUploadService::PreparedCopy> GalleryUploadService::makeCopy(QString path)
 {
+    QElapsedTimer clock;
+    clock.start();
     // Copies left by an earlier run are deleted first, never a copy of this run.
     if (m_leftoverCleanup.isValid() && !m_leftoverCleanup.isFinished())
         co_await qCoro(m_leftoverCleanup).waitForFinished();
-    const ImageConverter converter(maxResolution, m_workingFolder);
+    const ImageConverter converter(maxResolution, m_workingFolder, m_workerPool);
     auto copy = co_await converter.convertImageInBackground(path);
+    co_return PreparedCopy{std::move(copy), std::chrono::nanoseconds(clock.nsecsElapsed())};
+}
+
+QCoro::Task<GalleryUploadService::PreparedCopy>
+GalleryUploadService::takeCopy(qint64 recordId, QString path, RunQueue *run)
+{
+    if (run->ahead && run->ahead->recordId == recordId) {
+        QCoro::Task<PreparedCopy> ahead = std::move(run->ahead->copy);
+        run->ahead.reset();
+        auto copy = co_await std::move(ahead);
+        co_return copy;
+    }
+    co_await discardCopyAhead(run);
+    auto copy = co_await makeCopy(path);
     co_return copy;
 }
 
+void GalleryUploadService::startCopyAhead(RunQueue *run)
+{
+    if (!m_prepareAhead || run->ahead || m_isCancelled)
+        return;
+    // The next file that will be sent; records that its turn will skip are passed over.
+    try {
+        for (const DbPendingUploads &queued : std::as_const(run->waiting)) {
+            const std::optional<DbPendingUploads> record = m_database->getPendingUpload(queued.id);
+            if (!record || record->isFailed() || !record->filePath ||
+                !isExistingFile(record->filePath))
+                continue;
+            if (record->downscale.value_or(false))
+                run->ahead.emplace(RunQueue::Ahead{record->id, makeCopy(record->filePathText())});
+            return;
+        }
+    } catch (const DbError &e) {
+        // Only a head start is lost; the file's own turn reads the queue again and reports.
+        qCWarning(lcUpload).noquote() << "cannot look ahead in the upload queue:" << e.message();
+    }
+}
+
+QCoro::Task<> GalleryUploadService::discardCopyAhead(RunQueue *run, std::optional<qint64> recordId)
+{
+    if (!run->ahead || (recordId && run->ahead->recordId != *recordId))
+        co_return;
+    QCoro::Task<PreparedCopy> ahead = std::move(run->ahead->copy);
+    run->ahead.reset();
+    const PreparedCopy copy = co_await std::move(ahead);
+    removeCopy(copy.path);
+}
+
 QCoro::Task<GalleryUploadService::FileOutcome>
-GalleryUploadService::sendFile(DbPendingUploads record, QString galleryId)
+GalleryUploadService::sendFile(DbPendingUploads record, QString galleryId, RunQueue *run)
 {
     using Kind = FileOutcome::Kind;
     const QString path = record.filePathText();
     // Made once, sent to every address this file gets; deleted when this step ends.
     CopyCleanup copy;
-    bool copyMade = false;
+    bool copyTaken = false;
+    UploadFileTimings timings;
+    timings.fileName = record.fileNameText();
 
     // A storage address that has expired (403) is renewed once.
     for (int attempt = 1;; ++attempt) {
@@ -662,14 +735,22 @@ GalleryUploadService::sendFile(DbPendingUploads record, QString galleryId)
         }
         const GalleryUploadSignedUrl target = answer.data.value_or(GalleryUploadSignedUrl());
 
-        if (record.downscale.value_or(false) && !copyMade) {
-            copy.path = co_await makeCopy(path);
-            copyMade = true; // a failed down-scale sends the studio's file
+        if (!copyTaken) {
+            copyTaken = true;
+            if (record.downscale.value_or(false)) {
+                const PreparedCopy prepared = co_await takeCopy(record.id, path, run);
+                copy.path = prepared.path; // none: a failed down-scale sends the studio's file
+                timings.preparation = prepared.took;
+            }
+            // This file is on its way: the next one's copy is made while it travels.
+            startCopyAhead(run);
         }
 
         bool sent = false;
         std::optional<HttpReply> refusal;
         QString refusalText;
+        QElapsedTimer transfer;
+        transfer.start();
         try {
             sent = co_await m_repository->uploadGalleryImage(target.uploadUrl,
                                                              copy.path.value_or(path));
@@ -701,9 +782,12 @@ GalleryUploadService::sendFile(DbPendingUploads record, QString galleryId)
             co_return FileOutcome{Kind::RetryLater,
                                   QStringLiteral("The storage did not confirm that it kept the file")};
 
+        timings.transfer = std::chrono::nanoseconds(transfer.nsecsElapsed());
+        timings.bytesSent = QFileInfo(copy.path.value_or(path)).size();
+
         const auto confirmation = co_await m_repository->verifyGalleryUpload(target.tempImageId);
         if (confirmation.success || confirmation.errorCode == uploadAlreadyVerified)
-            co_return FileOutcome{Kind::Uploaded, {}};
+            co_return FileOutcome{Kind::Uploaded, {}, timings};
         if (confirmation.errorCode == galleryImageExists)
             co_return FileOutcome{Kind::AlreadyThere, {}};
         if (confirmation.errorCode == invalidImage)

@@ -16,11 +16,24 @@
 #include <memory>
 #include <optional>
 
+class QThreadPool;
+
 namespace pivra {
 
 class DbController;
 class ProjectRepository;
 class UserNotifier;
+
+// How long the steps of one uploaded file took: for the developer log and the upload benchmark.
+struct UploadFileTimings
+{
+    QString fileName;
+    qint64 bytesSent = 0;
+    // Making the down-scaled copy on the worker, start to finish (zero when none was made).
+    std::chrono::nanoseconds preparation{0};
+    // The PUT of the bytes that the storage accepted.
+    std::chrono::nanoseconds transfer{0};
+};
 
 // The upload queue: moves image files from the local disk into one gallery of the service.
 //
@@ -29,6 +42,11 @@ class UserNotifier;
 // upload address, optional down-scaled copy (worker thread), PUT of the bytes, confirmation,
 // record marked uploaded. A run that is paused, fails or is killed leaves its remaining files
 // recorded; resumeUploads() sends them later.
+//
+// While a file travels, the next file's copy is made on the worker, so on a slow link the
+// pixel work costs no time of its own. Never more than one file ahead: a copy made for a file
+// that is then not sent (paused, removed, already in the gallery, gone from disk) is deleted
+// as soon as that is known, and the run always waits for that copy before it ends.
 //
 // Each record keeps the down-scale choice it was recorded with, so a run never depends on which
 // gallery screen was opened last. Only a definite answer about a file finishes its record: a
@@ -126,6 +144,11 @@ public:
     void setFinishPause(std::chrono::milliseconds pause) { m_finishPause = pause; }
     // Where down-scaled copies are written (default <documents>/PivraStudio/uploading).
     void setWorkingFolder(QString folder) { m_workingFolder = std::move(folder); }
+    // The threads that make the copies (default: the application's global pool).
+    void setWorkerPool(QThreadPool *pool) { m_workerPool = pool; }
+    // Whether the next file's copy is made while the current file travels (on by default; the
+    // benchmark turns it off to measure what it gains).
+    void setPrepareAhead(bool on) { m_prepareAhead = on; }
 
     // The skipped-files report for a non-empty list of names.
     static QString skippedFilesMessage(const QStringList &names);
@@ -144,6 +167,8 @@ Q_SIGNALS:
     // that shows the gallery listens for its end.
     void runStarted(const QString &galleryId);
     void runFinished(const QString &galleryId, bool result);
+    // A file was uploaded and confirmed; how long its copy and its transfer took.
+    void fileUploaded(const pivra::UploadFileTimings &timings);
 
 private:
     struct LoopResult
@@ -164,6 +189,24 @@ private:
         };
         Kind kind;
         QString reason;
+        UploadFileTimings timings; // of an uploaded file
+    };
+    struct PreparedCopy
+    {
+        std::optional<QString> path; // nothing: the file goes as it is
+        std::chrono::nanoseconds took{0};
+    };
+    // What a run holds while it works through its queue.
+    struct RunQueue
+    {
+        QList<DbPendingUploads> waiting; // after the file in hand, in order
+        // The next file's copy while it is made; awaited before the run ends, always.
+        struct Ahead
+        {
+            qint64 recordId;
+            QCoro::Task<PreparedCopy> copy;
+        };
+        std::optional<Ahead> ahead;
     };
 
     QCoro::Task<bool> waitForRunSlot(QString galleryId);
@@ -172,8 +215,14 @@ private:
     void endRun(const QString &galleryId, bool result);
     QCoro::Task<bool> runNewFiles(QStringList paths, QString galleryId, bool downscale);
     QCoro::Task<LoopResult> uploadQueue(QList<DbPendingUploads> queue, QString galleryId);
-    QCoro::Task<FileOutcome> sendFile(DbPendingUploads record, QString galleryId);
-    QCoro::Task<std::optional<QString>> makeCopy(QString path);
+    QCoro::Task<FileOutcome> sendFile(DbPendingUploads record, QString galleryId, RunQueue *run);
+    QCoro::Task<PreparedCopy> makeCopy(QString path);
+    // The file's copy: the one made ahead for it, or one made now.
+    QCoro::Task<PreparedCopy> takeCopy(qint64 recordId, QString path, RunQueue *run);
+    // Starts the copy of the next file that will be sent, when it wants one.
+    void startCopyAhead(RunQueue *run);
+    // Waits for the copy made ahead (for this record only, when given) and deletes it.
+    QCoro::Task<> discardCopyAhead(RunQueue *run, std::optional<qint64> recordId = std::nullopt);
     void applyOutcome(const DbPendingUploads &record, const FileOutcome &outcome,
                       LoopResult &result);
     void finishProgress(const LoopResult &result);
@@ -209,6 +258,8 @@ private:
     bool m_progressPanelShown = false;
     std::chrono::milliseconds m_finishPause = defaultFinishPause;
     QString m_workingFolder;
+    QThreadPool *m_workerPool = nullptr;
+    bool m_prepareAhead = true;
     QFuture<int> m_leftoverCleanup;
 };
 

@@ -38,10 +38,12 @@ QString ImageConverter::createDirectoryIfNotExist() const
 
 int ImageConverter::removeLeftovers(const QString &folder)
 {
-    // Only the names this class writes: <uuid>.jpg, and the down-scaler's temporary
-    // <uuid>.jpg.<16 hex digits>.part beside it.
-    static const QRegularExpression ownName(QStringLiteral(
-        "^[0-9a-f]{8}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{12}\\.jpg(\\.[0-9a-f]{16}\\.part)?$"));
+    // Only the names this class writes: <uuid>.jpg, and the down-scaler's hidden temporary
+    // .<uuid>.jpg.<16 hex digits>.part beside it (older versions left out the dot).
+    static const QString uuid =
+        QStringLiteral("[0-9a-f]{8}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{12}");
+    static const QRegularExpression ownName(
+        QStringLiteral("^(?:%1\\.jpg|\\.?%1\\.jpg\\.[0-9a-f]{16}\\.part)$").arg(uuid));
     int removed = 0;
     QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::NoSymLinks);
     while (it.hasNext()) {
@@ -51,7 +53,8 @@ int ImageConverter::removeLeftovers(const QString &folder)
         if (QFile::remove(it.filePath()))
             ++removed;
         else
-            qCWarning(lcUpload).noquote() << "cannot delete the left-over upload copy" << it.filePath();
+            qCWarning(lcUpload).noquote()
+                << "cannot delete the left-over upload copy" << it.filePath();
     }
     if (removed > 0)
         qCInfo(lcUpload) << "deleted" << removed << "upload copies left by an earlier run";

@@ -1,5 +1,5 @@
-// A command-line upload of 40 files killed with SIGKILL at a random moment, then resumed by a
-// new process: the gallery must end up with every file exactly once.
+// A command-line upload killed with SIGKILL at a random moment, then resumed by a new process:
+// the gallery must end up with every file exactly once, and no copy may be left behind.
 
 #include "UploadServiceFixture.h"
 #include "UploadTestSupport.h"
@@ -9,6 +9,8 @@
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QRandomGenerator>
+#include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -18,6 +20,8 @@ using namespace pivra::test;
 namespace {
 
 constexpr int fileCount = 40;
+// Camera-sized files, whose down-scaled copies take a while to make.
+constexpr int largeFileCount = 6;
 
 } // namespace
 
@@ -29,6 +33,8 @@ class UploadKillTest : public QObject
     QTemporaryDir files;
     QStringList paths;
     QStringList names;
+    QStringList largePaths;
+    QStringList largeNames;
     QRandomGenerator random;
 
     QProcessEnvironment environment(const QString &home) const
@@ -44,21 +50,23 @@ class UploadKillTest : public QObject
         return env;
     }
 
-    void startUpload(QProcess &process, const QString &home, const QString &gallery,
-                     bool resume) const
+    void startUpload(QProcess &process, const QString &home, const QString &gallery, bool resume,
+                     const QStringList &files) const
     {
         QStringList arguments{QStringLiteral("--gallery"), gallery};
         if (resume)
             arguments << QStringLiteral("--resume");
-        arguments << paths;
+        arguments << files;
         process.setProcessEnvironment(environment(home));
         process.setProcessChannelMode(QProcess::SeparateChannels);
         process.start(qEnvironmentVariable("PIVRA_UPLOAD_BIN"), arguments);
     }
 
-    // Kills an upload at the moment `killAt` picks, resumes it in a new process, and checks the
-    // gallery and the service's upload log.
-    void killAndResume(const std::function<void(QProcess &, QByteArray &)> &killAt)
+    // Kills an upload of `files` at the moment `killAt` picks (it gets the process, its output
+    // so far and its home folder), resumes it in a new process, and checks the gallery and the
+    // service's upload log.
+    void killAndResume(const std::function<void(QProcess &, QByteArray &, const QString &)> &killAt,
+                       const QStringList &files, const QStringList &fileNames)
     {
         QTemporaryDir home;
         const QString gallery =
@@ -66,10 +74,10 @@ class UploadKillTest : public QObject
         QVERIFY(!gallery.isEmpty());
 
         QProcess first;
-        startUpload(first, home.path(), gallery, false);
+        startUpload(first, home.path(), gallery, false, files);
         QVERIFY2(first.waitForStarted(), qPrintable(first.errorString()));
         QByteArray output;
-        killAt(first, output);
+        killAt(first, output, home.path());
         if (first.state() != QProcess::NotRunning) {
             first.kill(); // SIGKILL
             QVERIFY(first.waitForFinished(10000));
@@ -80,7 +88,7 @@ class UploadKillTest : public QObject
         qInfo("killed after %d files had started", sentBeforeKill);
 
         QProcess second;
-        startUpload(second, home.path(), gallery, true);
+        startUpload(second, home.path(), gallery, true, files);
         QVERIFY(second.waitForStarted());
         QVERIFY(second.waitForFinished(60000));
         const QByteArray resumed = second.readAllStandardOutput();
@@ -88,7 +96,7 @@ class UploadKillTest : public QObject
                  (resumed + second.readAllStandardError()).constData());
 
         QMap<QString, int> expected;
-        for (const QString &name : names)
+        for (const QString &name : fileNames)
             expected[name] = 1;
         QCOMPARE(fixture.galleryNameCounts(gallery), expected);
         QCOMPARE(fixture.uploadLog(gallery, QStringLiteral("verified")), expected);
@@ -106,10 +114,11 @@ class UploadKillTest : public QObject
         DbController queue(home.path() + QStringLiteral("/Documents/PivraStudio"));
         QVERIFY(queue.initDatabase());
         QVERIFY(queue.getAllPendingUploads(gallery).isEmpty());
-        QVERIFY(queue.getAllUploads(gallery).size() >= fileCount - 1);
+        QVERIFY(queue.getAllUploads(gallery).size() >= fileNames.size() - 1);
         // Copies the killed run was making or sending were removed by the next start.
         const QDir copies(home.path() + QStringLiteral("/Documents/PivraStudio/uploading"));
-        QCOMPARE(copies.entryList(QDir::Files | QDir::Hidden), QStringList());
+        const QStringList left = copies.entryList(QDir::Files | QDir::Hidden);
+        QVERIFY2(left.isEmpty(), qPrintable(left.join(u' ')));
     }
 
 private Q_SLOTS:
@@ -128,6 +137,12 @@ private Q_SLOTS:
             paths << files.filePath(name);
             names << name;
             QVERIFY(writeJpeg(paths.last(), 640, 480, QColor(i * 5, 100, 200)));
+        }
+        for (int i = 1; i <= largeFileCount; ++i) {
+            const QString name = QStringLiteral("DSC_%1.jpg").arg(i, 4, 10, QLatin1Char('0'));
+            largePaths << files.filePath(name);
+            largeNames << name;
+            QVERIFY(writeJpeg(largePaths.last(), 4000, 3000, QColor(i * 30, 80, 160)));
         }
     }
 
@@ -148,17 +163,19 @@ private Q_SLOTS:
         const int target = from + int(random.bounded(to - from + 1));
         const int extraMs = int(random.bounded(60));
         qInfo("killing while file %d is under way, %d ms after it started", target, extraMs);
-        killAndResume([&](QProcess &process, QByteArray &output) {
-            const QByteArray marker =
-                QStringLiteral("[%1/%2] uploading").arg(target).arg(fileCount).toUtf8();
-            QVERIFY(QTest::qWaitFor(
-                [&] {
-                    output += process.readAllStandardOutput();
-                    return output.contains(marker) || process.state() == QProcess::NotRunning;
-                },
-                60000));
-            QTest::qWait(extraMs);
-        });
+        killAndResume(
+            [&](QProcess &process, QByteArray &output, const QString &) {
+                const QByteArray marker =
+                    QStringLiteral("[%1/%2] uploading").arg(target).arg(fileCount).toUtf8();
+                QVERIFY(QTest::qWaitFor(
+                    [&] {
+                        output += process.readAllStandardOutput();
+                        return output.contains(marker) || process.state() == QProcess::NotRunning;
+                    },
+                    60000));
+                QTest::qWait(extraMs);
+            },
+            paths, names);
     }
 
     void killedAtAnyMomentThenResumed()
@@ -166,16 +183,54 @@ private Q_SLOTS:
         // Anywhere from start-up through recording into the first uploads.
         const int afterMs = int(random.bounded(400));
         qInfo("killing %d ms after the start", afterMs);
-        killAndResume([&](QProcess &process, QByteArray &output) {
-            QElapsedTimer clock;
-            clock.start();
-            QVERIFY(QTest::qWaitFor(
-                [&] {
-                    output += process.readAllStandardOutput();
-                    return clock.elapsed() >= afterMs || process.state() == QProcess::NotRunning;
-                },
-                10000));
-        });
+        killAndResume(
+            [&](QProcess &process, QByteArray &output, const QString &) {
+                QElapsedTimer clock;
+                clock.start();
+                QVERIFY(QTest::qWaitFor(
+                    [&] {
+                        output += process.readAllStandardOutput();
+                        return clock.elapsed() >= afterMs ||
+                               process.state() == QProcess::NotRunning;
+                    },
+                    10000));
+            },
+            paths, names);
+    }
+
+    void killedWhileTheNextCopyIsMadeThenResumed()
+    {
+        // Each file travels slowly enough that the next one's copy is made meanwhile.
+        QVERIFY(fixture.fault({{QStringLiteral("path"), QStringLiteral("^/storage/uploads/")},
+                               {QStringLiteral("delay_ms"), 300},
+                               {QStringLiteral("count"), 1000}}));
+        const auto clearFaults = qScopeGuard([this] { fixture.clearFaults(); });
+        const int from = 1 + int(random.bounded(largeFileCount - 2));
+        qInfo("killing while the copy after file %d is made", from);
+        killAndResume(
+            [&](QProcess &process, QByteArray &output, const QString &home) {
+                const QByteArray marker =
+                    QStringLiteral("[%1/%2] uploading").arg(from).arg(largeFileCount).toUtf8();
+                const QDir copies(home + QStringLiteral("/Documents/PivraStudio/uploading"));
+                // A finished copy (the file on its way) beside a half-written one (the next).
+                QVERIFY2(QTest::qWaitFor(
+                             [&] {
+                                 output += process.readAllStandardOutput();
+                                 if (process.state() == QProcess::NotRunning)
+                                     return true;
+                                 if (!output.contains(marker))
+                                     return false;
+                                 const QStringList files =
+                                     copies.entryList(QDir::Files | QDir::Hidden);
+                                 return !files.filter(QRegularExpression("\\.jpg$")).isEmpty() &&
+                                        !files.filter(QRegularExpression("\\.part$")).isEmpty();
+                             },
+                             60000),
+                         "no copy was seen being made");
+                QVERIFY2(process.state() == QProcess::Running,
+                         "the upload ended before a copy was seen being made");
+            },
+            largePaths, largeNames);
     }
 };
 

@@ -11,9 +11,12 @@
 
 #include <QDir>
 #include <QFile>
+#include <QScopeGuard>
+#include <QSemaphore>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThreadPool>
 #include <QTimer>
 
 using namespace pivra;
@@ -569,6 +572,94 @@ private Q_SLOTS:
         }
         QCOMPARE(raw[QStringLiteral("DSC_0044.JPG")][QStringLiteral("width")].toInt(), 3000);
         QCOMPARE(QDir(copies()).entryList(QDir::Files | QDir::Hidden), QStringList());
+    }
+
+    // 1.jpg goes as it is; while it travels, the copy of 2.jpg is made on a worker that the
+    // test holds. Then 2.jpg is not sent after all.
+    void aCopyMadeAheadIsDeletedWhenItsFileIsNotSent_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QStringList>("puts");
+        QTest::addColumn<QStringList>("pending");
+        QTest::addColumn<QString>("notice");
+        QTest::newRow("paused") << "pause" << QStringList{"1.jpg"} << QStringList{"2.jpg", "3.jpg"}
+                                << "Cancelled";
+        QTest::newRow("removed") << "remove" << QStringList{"1.jpg", "3.jpg"} << QStringList()
+                                 << "Deleted";
+        // 2.jpg was uploaded before (that is its one PUT).
+        QTest::newRow("already in the gallery")
+            << "exists" << QStringList{"1.jpg", "2.jpg", "3.jpg"} << QStringList()
+            << "Upload Warning";
+    }
+
+    void aCopyMadeAheadIsDeletedWhenItsFileIsNotSent()
+    {
+        QFETCH(QString, action);
+        QFETCH(QStringList, puts);
+        QFETCH(QStringList, pending);
+        QFETCH(QString, notice);
+        const QStringList paths = makeFiles(numbered(2));
+        // Told apart by size on the service, so a copy can never stand in for another file.
+        const QString third = dir->filePath(QStringLiteral("3.jpg"));
+        QVERIFY(writeJpeg(third, 80, 60));
+        if (action == u"exists") {
+            QVERIFY(waitForTask(service->uploadFiles({paths[1]}, gallery, false)));
+            notifier->notices.clear();
+        }
+        // Each record keeps its own choice: only 2.jpg and 3.jpg are sent as copies.
+        for (const auto &[path, downscale] :
+             {std::pair{paths[0], false}, std::pair{paths[1], true}, std::pair{third, true}}) {
+            DbPendingUploads record;
+            record.fileName = QFileInfo(path).fileName();
+            record.filePath = path;
+            record.galleryId = gallery;
+            record.downscale = downscale;
+            db->insertPendingUpload(record);
+        }
+
+        // The one worker is busy until the test lets it go: the copy of 2.jpg waits for it.
+        QSemaphore gate;
+        QThreadPool pool;
+        pool.setMaxThreadCount(1);
+        pool.start([&gate] { gate.acquire(); });
+        bool released = false;
+        const auto release = qScopeGuard([&] {
+            service->setWorkerPool(nullptr);
+            if (!released)
+                gate.release();
+        });
+        service->setWorkerPool(&pool);
+
+        bool stillPreparing = false;
+        connect(service.get(), &GalleryUploadService::fileUploaded, this,
+                [&](const UploadFileTimings &timings) {
+                    if (timings.fileName != u"1.jpg")
+                        return;
+                    if (action == u"pause") {
+                        service->cancelUpload();
+                    } else if (action == u"remove") {
+                        for (const DbPendingUploads &r : service->pendingUploads())
+                            if (r.fileNameText() == u"2.jpg")
+                                service->deleteUploads({r});
+                    }
+                    QTimer::singleShot(0, this, [&] {
+                        // Everything else about this run is done: only the copy is awaited.
+                        stillPreparing = service->isRunActive();
+                        released = true;
+                        gate.release();
+                    });
+                });
+
+        QVERIFY(waitForTask(service->resumeUploads(gallery)));
+        QVERIFY(released);
+        QVERIFY(stillPreparing);
+        QCOMPARE(notifier->titles(), QStringList{notice});
+        QCOMPARE(fixture.uploadLog(gallery, QStringLiteral("puts")), once(puts));
+        QCOMPARE(pendingNames(gallery), pending);
+        QCOMPARE(QDir(copies()).entryList(QDir::Files | QDir::Hidden), QStringList());
+        for (const QJsonValue &image : fixture.galleryImages(gallery))
+            if (image[QStringLiteral("file_name")].toString() == QStringLiteral("3.jpg"))
+                QCOMPARE(image[QStringLiteral("raw_image")][QStringLiteral("width")].toInt(), 80);
     }
 
     void aResumeDuringThePauseWaitsForTheRunningFile()

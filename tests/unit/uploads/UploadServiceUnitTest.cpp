@@ -325,7 +325,8 @@ private Q_SLOTS:
         QVERIFY(QDir().mkpath(folder));
         const QString uuid = QStringLiteral("0f8fad5b-d9cb-469f-a165-70867728950e");
         const QStringList leftovers{uuid + QStringLiteral(".jpg"),
-                                    uuid + QStringLiteral(".jpg.00000000deadbeef.part")};
+                                    uuid + QStringLiteral(".jpg.00000000deadbeef.part"),
+                                    u'.' + uuid + QStringLiteral(".jpg.00000000deadbeef.part")};
         const QStringList others{QStringLiteral("holiday.jpg"), QStringLiteral("notes.txt")};
         for (const QString &name : leftovers + others)
             touch(QDir(folder).filePath(name));
