@@ -42,7 +42,9 @@ AbstractButton {
             id: surface
             anchors.fill: parent
             radius: Dimens.r(16)
-            color: root.selected ? AppTheme.alpha(AppTheme.primary, 0.05) : AppTheme.surface
+            // Opaque, so the glow behind stays outside the card.
+            color: root.selected ? Qt.tint(AppTheme.surface, AppTheme.alpha(AppTheme.primary, 0.06))
+                                 : AppTheme.surface
             border.width: root.selected ? 2 : 1
             border.color: root.selected ? AppTheme.primary
                         : root.activeFocus || root.hovered ? AppTheme.outlineStrong : AppTheme.outline

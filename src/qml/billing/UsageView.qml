@@ -90,7 +90,8 @@ ColumnLayout {
                         value: bar.modelData.barFraction
                         color: bar.levelColor
                         label: bar.modelData.percentageText
-                        labelColor: bar.modelData.unlimited ? AppTheme.textStrong : AppTheme.white
+                        // White only where the filled part runs under the centred label.
+                        labelColor: bar.modelData.barFraction > 0.55 ? AppTheme.white : AppTheme.textStrong
                         accessibleName: bar.modelData.title
                     }
                 }
