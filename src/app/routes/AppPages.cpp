@@ -2,6 +2,8 @@
 
 #include "app/auth/AuthBindings.h"
 #include "app/auth/LoginController.h"
+#include "app/billing/BillingBinding.h"
+#include "app/billing/BillingController.h"
 #include "app/connectivity/ConnectivityController.h"
 #include "app/gallery/ManageGalleryBinding.h"
 #include "app/gallery/ManageGalleryController.h"
@@ -85,6 +87,14 @@ QList<RouteSpec> AppPages::routes()
                    .screen = screen("FullScreenImageViewer.qml"),
                    .screenProperties = &FullScreenImageViewerRoute::screenProperties,
                    .closesBeforeWindow = true});
+
+    routes.append({.name = QStringLiteral("/billing"),
+                   .screen = screen("BillingView.qml"),
+                   .binding = &BillingBinding::dependencies,
+                   .screenProperties = [](const RouteEntry &) {
+                       return QVariantMap{{QStringLiteral("controller"),
+                                           QVariant::fromValue(ServiceRegistry::instance().find<BillingController>())}};
+                   }});
 
     return routes;
 }
