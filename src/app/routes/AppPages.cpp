@@ -2,6 +2,8 @@
 
 #include "app/auth/AuthBindings.h"
 #include "app/auth/LoginController.h"
+#include "app/business/BusinessBinding.h"
+#include "app/business/BusinessController.h"
 #include "app/connectivity/ConnectivityController.h"
 #include "app/gallery/ManageGalleryBinding.h"
 #include "app/gallery/ManageGalleryController.h"
@@ -83,6 +85,14 @@ QList<RouteSpec> AppPages::routes()
     routes.append({.name = QString::fromLatin1(ManageGalleryController::viewerRouteName),
                    .screen = screen("FullScreenImageViewer.qml"),
                    .screenProperties = &FullScreenImageViewerRoute::screenProperties});
+
+    routes.append({.name = QStringLiteral("/business"),
+                   .screen = screen("BusinessView.qml"),
+                   .binding = &BusinessBinding::dependencies,
+                   .screenProperties = [](const RouteEntry &) {
+                       return QVariantMap{{QStringLiteral("controller"),
+                                           QVariant::fromValue(ServiceRegistry::instance().find<BusinessController>())}};
+                   }});
 
     return routes;
 }
