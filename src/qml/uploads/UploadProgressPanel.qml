@@ -11,13 +11,13 @@ Rectangle {
 
     anchors.right: parent ? parent.right : undefined
     anchors.bottom: parent ? parent.bottom : undefined
-    anchors.rightMargin: 20
-    anchors.bottomMargin: 20
+    anchors.rightMargin: Dimens.gap20
+    anchors.bottomMargin: Dimens.gap20
     z: 500
     width: 250
-    height: content.implicitHeight + 24
-    radius: 8
-    color: Qt.rgba(0.13, 0.13, 0.13, 0.92)
+    height: content.implicitHeight + 2 * Dimens.gap12
+    radius: Dimens.radius
+    color: AppTheme.floatingPanel
     visible: UploadPanelState.shown
 
     Accessible.role: Accessible.ProgressBar
@@ -33,8 +33,8 @@ Rectangle {
         anchors.left: parent.left
         anchors.right: parent.right
         anchors.top: parent.top
-        anchors.margins: 12
-        spacing: 6
+        anchors.margins: Dimens.gap12
+        spacing: Dimens.gap6
 
         Label {
             id: preparing
@@ -56,7 +56,7 @@ Rectangle {
                 objectName: "uploadPanelFileName"
                 anchors.left: parent.left
                 anchors.right: closeButton.left
-                anchors.rightMargin: 6
+                anchors.rightMargin: Dimens.gap6
                 anchors.verticalCenter: parent.verticalCenter
                 text: UploadPanelState.fileName
                 elide: Text.ElideRight
@@ -77,8 +77,8 @@ Rectangle {
                 onClicked: UploadPanelState.cancel()
                 contentItem: MaterialIcon {
                     name: "close"
-                    size: 16
-                    color: closeButton.hovered ? AppTheme.white : "#BDBDBD"
+                    size: Dimens.iconSmall
+                    color: closeButton.hovered ? AppTheme.white : AppTheme.textFaint
                 }
                 background: null
             }
@@ -88,7 +88,7 @@ Rectangle {
             objectName: "uploadPanelStatus"
             visible: UploadPanelState.hasProgress
             text: UploadPanelState.statusLine
-            color: "#BDBDBD"
+            color: AppTheme.textFaint
             font: AppTextStyle.body2
             textFormat: Text.PlainText
         }
@@ -98,9 +98,9 @@ Rectangle {
             objectName: "uploadPanelBar"
             visible: UploadPanelState.hasProgress
             width: parent.width
-            height: 6
-            radius: 3
-            color: Qt.rgba(1, 1, 1, 0.2)
+            height: Dimens.gap6
+            radius: height / 2
+            color: AppTheme.alpha(AppTheme.white, 0.2)
 
             Rectangle {
                 objectName: "uploadPanelBarFill"
