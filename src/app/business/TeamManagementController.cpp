@@ -90,12 +90,12 @@ void TeamManagementController::setInvitationsLoading(bool loading)
     Q_EMIT invitationsStateChanged();
 }
 
-QCoro::Task<std::optional<QString>> TeamManagementController::businessId(QString failureText)
+QCoro::Task<std::optional<QString>> TeamManagementController::businessId()
 {
     BusinessRepository *repository = m_repository;
     const ApiResponse<Business> answer = co_await repository->getCurrentBusiness();
     if (!answer.data) {
-        qCWarning(lcApi).noquote() << "no current business:" << answer.messageOr(failureText);
+        qCWarning(lcApi).noquote() << "no current business:" << answer.messageOr(QString());
         co_return std::nullopt;
     }
     if (!answer.data->id)
@@ -115,7 +115,7 @@ QCoro::Task<> TeamManagementController::refreshTeamDataTask()
     QPointer<TeamManagementController> self(this);
     // The stored lists would answer the reads below without asking the service.
     try {
-        const std::optional<QString> id = co_await businessId(QString());
+        const std::optional<QString> id = co_await businessId();
         if (!self)
             co_return;
         if (id)
@@ -135,7 +135,7 @@ QCoro::Task<> TeamManagementController::loadMembers()
     setMembersLoading(true);
     QString error;
     try {
-        const std::optional<QString> id = co_await businessId(QString());
+        const std::optional<QString> id = co_await businessId();
         if (!self)
             co_return;
         if (!id) {
@@ -170,7 +170,7 @@ QCoro::Task<> TeamManagementController::loadInvitations()
     setInvitationsLoading(true);
     QString error;
     try {
-        const std::optional<QString> id = co_await businessId(QString());
+        const std::optional<QString> id = co_await businessId();
         if (!self)
             co_return;
         if (!id) {
@@ -222,7 +222,7 @@ QCoro::Task<> TeamManagementController::inviteMemberTask()
         co_await delay(m_invitePause);
         if (!self)
             co_return;
-        const std::optional<QString> id = co_await businessId(QString());
+        const std::optional<QString> id = co_await businessId();
         if (self && id) {
             BusinessRepository *repository = m_repository;
             const auto response =
@@ -252,79 +252,78 @@ QCoro::Task<> TeamManagementController::inviteMemberTask()
 
 // ---- changes
 
+namespace {
+
+struct ChangeTexts
+{
+    const char *success;
+    const char *fallback;
+    const char *generic;
+    const char *where;
+};
+
+ChangeTexts textsOf(TeamChange change)
+{
+    switch (change) {
+    case TeamChange::role:
+        return {"Member role updated successfully", "Failed to update member role",
+                "An error occurred while updating member role", "changing a member's role"};
+    case TeamChange::removal:
+        return {"Member removed successfully", "Failed to remove member",
+                "An error occurred while removing member", "removing a member"};
+    case TeamChange::cancellation:
+        break;
+    }
+    return {"Invitation cancelled successfully", "Failed to cancel invitation",
+            "An error occurred while cancelling invitation", "cancelling an invitation"};
+}
+
+} // namespace
+
 QCoro::Task<> TeamManagementController::updateMemberRole(QString memberId, QString role)
 {
-    QPointer<TeamManagementController> self(this);
-    try {
-        const std::optional<QString> id = co_await businessId(QString());
-        if (!self || !id)
-            co_return;
-        BusinessRepository *repository = m_repository;
-        const auto response = co_await repository->updateMemberRole(*id, memberId, role);
-        if (!self)
-            co_return;
-        if (!response.success) {
-            SnackBars::showError(
-                response.messageOr(QStringLiteral("Failed to update member role")));
-            co_return;
-        }
-        SnackBars::showSuccess(QStringLiteral("Success"),
-                               QStringLiteral("Member role updated successfully"));
-        co_await loadMembers();
-    } catch (...) {
-        ErrorScope::report(std::current_exception(), "changing a member's role");
-        if (self)
-            SnackBars::showError(QStringLiteral("An error occurred while updating member role"));
-    }
+    co_await runChange(TeamChange::role, memberId, role);
 }
 
 QCoro::Task<> TeamManagementController::removeMember(QString memberId)
 {
-    QPointer<TeamManagementController> self(this);
-    try {
-        const std::optional<QString> id = co_await businessId(QString());
-        if (!self || !id)
-            co_return;
-        BusinessRepository *repository = m_repository;
-        const auto response = co_await repository->removeMember(*id, memberId);
-        if (!self)
-            co_return;
-        if (!response.success) {
-            SnackBars::showError(response.messageOr(QStringLiteral("Failed to remove member")));
-            co_return;
-        }
-        SnackBars::showSuccess(QStringLiteral("Success"),
-                               QStringLiteral("Member removed successfully"));
-        co_await loadMembers();
-    } catch (...) {
-        ErrorScope::report(std::current_exception(), "removing a member");
-        if (self)
-            SnackBars::showError(QStringLiteral("An error occurred while removing member"));
-    }
+    co_await runChange(TeamChange::removal, memberId, QString());
 }
 
 QCoro::Task<> TeamManagementController::cancelInvitation(QString invitationId)
 {
+    co_await runChange(TeamChange::cancellation, invitationId, QString());
+}
+
+QCoro::Task<> TeamManagementController::runChange(TeamChange change, QString targetId, QString role)
+{
     QPointer<TeamManagementController> self(this);
+    const ChangeTexts texts = textsOf(change);
     try {
-        const std::optional<QString> id = co_await businessId(QString());
+        const std::optional<QString> id = co_await businessId();
         if (!self || !id)
             co_return;
         BusinessRepository *repository = m_repository;
-        const auto response = co_await repository->cancelInvitation(*id, invitationId);
+        QCoro::Task<ApiResponse<bool>> call =
+            change == TeamChange::role      ? repository->updateMemberRole(*id, targetId, role)
+            : change == TeamChange::removal ? repository->removeMember(*id, targetId)
+                                            : repository->cancelInvitation(*id, targetId);
+        const ApiResponse<bool> response = co_await std::move(call);
         if (!self)
             co_return;
         if (!response.success) {
-            SnackBars::showError(response.messageOr(QStringLiteral("Failed to cancel invitation")));
+            SnackBars::showError(response.messageOr(QString::fromLatin1(texts.fallback)));
             co_return;
         }
-        SnackBars::showSuccess(QStringLiteral("Success"),
-                               QStringLiteral("Invitation cancelled successfully"));
-        co_await loadInvitations();
+        SnackBars::showSuccess(QStringLiteral("Success"), QString::fromLatin1(texts.success));
+        if (change == TeamChange::cancellation)
+            co_await loadInvitations();
+        else
+            co_await loadMembers();
     } catch (...) {
-        ErrorScope::report(std::current_exception(), "cancelling an invitation");
+        ErrorScope::report(std::current_exception(), texts.where);
         if (self)
-            SnackBars::showError(QStringLiteral("An error occurred while cancelling invitation"));
+            SnackBars::showError(QString::fromLatin1(texts.generic));
     }
 }
 

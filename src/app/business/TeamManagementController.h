@@ -14,6 +14,14 @@ namespace pivra {
 
 class BusinessRepository;
 
+// The changes of a member or an invitation that the team section sends.
+enum class TeamChange
+{
+    role,
+    removal,
+    cancellation
+};
+
 // The team of the current business: its members and invitations, inviting a new person, and
 // changing a role, removing a member or cancelling an invitation. Every call first needs the
 // business id, which it takes from the current business (normally the cached one).
@@ -102,8 +110,11 @@ Q_SIGNALS:
     void roleChangeChanged();
 
 private:
-    // The current business's id; nothing (after a notice where one is due) when there is none.
-    QCoro::Task<std::optional<QString>> businessId(QString genericError);
+    // Sends one member or invitation change, then tells how it went and reloads its list.
+    QCoro::Task<> runChange(TeamChange change, QString targetId, QString role);
+    // The current business's id (normally from the cache); nothing when the business could not
+    // be read. A business without an id throws, so the caller ends with its generic error text.
+    QCoro::Task<std::optional<QString>> businessId();
     void setMembersLoading(bool loading);
     void setInvitationsLoading(bool loading);
 

@@ -29,6 +29,9 @@ HttpRequest request(QByteArray method, QString path, RequestBody body = {})
     r.method = std::move(method);
     r.path = std::move(path);
     r.body = std::move(body);
+    // A POST without a body says so; some servers otherwise wait for one.
+    if (r.method == "POST" && std::holds_alternative<std::monostate>(r.body))
+        r.headers.insert("Content-Length", "0");
     return r;
 }
 

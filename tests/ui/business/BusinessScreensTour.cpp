@@ -51,7 +51,8 @@ int main(int argc, char **argv)
         return 1;
     auto *window = qobject_cast<QQuickWindow *>(engine->rootObjects().first());
     window->resize(1200, 720);
-    QTest::qWaitForWindowExposed(window);
+    if (!QTest::qWaitForWindowExposed(window))
+        return 1;
 
     const auto [access, refresh] = service.signIn();
     test::waitForTask(AuthController::to()->saveCredentials(access, refresh, Profile{}));
