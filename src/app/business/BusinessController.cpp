@@ -8,6 +8,7 @@
 #include "core/Logging.h"
 #include "data/business/BusinessRepository.h"
 
+#include <QJSEngine>
 #include <QPointer>
 
 namespace pivra {
@@ -85,14 +86,21 @@ void BusinessController::showHelp()
     Utils::showSnackbar(QStringLiteral("Help documentation coming soon"));
 }
 
+// The registry owns the section controllers: QML must never collect them.
+template <class T> static T *keptByRegistry(T *controller)
+{
+    QJSEngine::setObjectOwnership(controller, QJSEngine::CppOwnership);
+    return controller;
+}
+
 BusinessDetailsController *BusinessController::detailsController()
 {
-    return ServiceRegistry::instance().find<BusinessDetailsController>();
+    return keptByRegistry(ServiceRegistry::instance().find<BusinessDetailsController>());
 }
 
 TeamManagementController *BusinessController::teamController()
 {
-    return ServiceRegistry::instance().find<TeamManagementController>();
+    return keptByRegistry(ServiceRegistry::instance().find<TeamManagementController>());
 }
 
 } // namespace pivra

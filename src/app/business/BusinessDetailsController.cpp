@@ -10,6 +10,7 @@
 #include "data/business/BusinessRepository.h"
 
 #include <QFileInfo>
+#include <QJSEngine>
 #include <QPointer>
 #include <QUrl>
 
@@ -103,7 +104,10 @@ void BusinessDetailsController::applyBusiness(const Business &business, bool ref
 
 WatermarkPositionController *BusinessDetailsController::watermarkPicker()
 {
-    return WatermarkPositionController::to();
+    // The registry owns it: QML must never collect it.
+    WatermarkPositionController *picker = WatermarkPositionController::to();
+    QJSEngine::setObjectOwnership(picker, QJSEngine::CppOwnership);
+    return picker;
 }
 
 void BusinessDetailsController::reload()

@@ -7,7 +7,7 @@ import QtQuick.Layouts
 // one once, "Cancel" sends nothing. Open while the controller has a role change open.
 Popup {
     id: root
-    objectName: "roleChangeDialog"
+    objectName: "roleChangePopup"
     required property TeamManagementController controller
 
     parent: Overlay.overlay
@@ -27,6 +27,7 @@ Popup {
     }
 
     contentItem: ColumnLayout {
+        objectName: "roleChangeDialog"
         spacing: Dimens.gap12
         Accessible.role: Accessible.Dialog
         Accessible.name: "Change Role"
