@@ -63,7 +63,7 @@ Item {
         Layout.fillWidth: true
         spacing: Dimens.gap16
         Label {
-            Layout.preferredWidth: 140
+            Layout.preferredWidth: 170
             Layout.alignment: Qt.AlignTop
             text: summaryRow.label
             font: AppTextStyle.titleSmall
