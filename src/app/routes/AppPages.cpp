@@ -4,6 +4,8 @@
 #include "app/auth/LoginController.h"
 #include "app/billing/BillingBinding.h"
 #include "app/billing/BillingController.h"
+#include "app/business/BusinessBinding.h"
+#include "app/business/BusinessController.h"
 #include "app/connectivity/ConnectivityController.h"
 #include "app/gallery/ManageGalleryBinding.h"
 #include "app/gallery/ManageGalleryController.h"
@@ -94,6 +96,14 @@ QList<RouteSpec> AppPages::routes()
                    .screenProperties = [](const RouteEntry &) {
                        return QVariantMap{{QStringLiteral("controller"),
                                            QVariant::fromValue(ServiceRegistry::instance().find<BillingController>())}};
+                   }});
+
+    routes.append({.name = QStringLiteral("/business"),
+                   .screen = screen("BusinessView.qml"),
+                   .binding = &BusinessBinding::dependencies,
+                   .screenProperties = [](const RouteEntry &) {
+                       return QVariantMap{{QStringLiteral("controller"),
+                                           QVariant::fromValue(ServiceRegistry::instance().find<BusinessController>())}};
                    }});
 
     return routes;
