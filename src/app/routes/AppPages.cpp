@@ -1,5 +1,7 @@
 #include "app/routes/AppPages.h"
 
+#include "app/ai/AiDeliveryBinding.h"
+#include "app/ai/AiDeliveryController.h"
 #include "app/auth/AuthBindings.h"
 #include "app/auth/LoginController.h"
 #include "app/connectivity/ConnectivityController.h"
@@ -85,6 +87,14 @@ QList<RouteSpec> AppPages::routes()
                    .screen = screen("FullScreenImageViewer.qml"),
                    .screenProperties = &FullScreenImageViewerRoute::screenProperties,
                    .closesBeforeWindow = true});
+
+    routes.append({.name = QStringLiteral("/ai-delivery"),
+                   .screen = screen("AiDeliveryView.qml"),
+                   .binding = &AiDeliveryBinding::dependencies,
+                   .screenProperties = [](const RouteEntry &) {
+                       return QVariantMap{{QStringLiteral("controller"),
+                                           QVariant::fromValue(ServiceRegistry::instance().find<AiDeliveryController>())}};
+                   }});
 
     return routes;
 }
