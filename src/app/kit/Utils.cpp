@@ -12,6 +12,7 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QJSEngine>
+#include <QStandardPaths>
 
 namespace pivra {
 namespace {
@@ -155,6 +156,26 @@ FilePickRequest::FilePickRequest(QString title, QStringList nameFilters, bool mu
     });
 }
 
+void FilePickRequest::setSaveProposal(QString proposedName, QString defaultSuffix)
+{
+    m_proposedName = std::move(proposedName);
+    m_defaultSuffix = std::move(defaultSuffix);
+}
+
+QUrl FilePickRequest::proposedFolder() const
+{
+    return QUrl::fromLocalFile(QStandardPaths::writableLocation(QStandardPaths::PicturesLocation));
+}
+
+// Built as a local file, so characters such as '#' stay part of the name.
+QUrl FilePickRequest::proposedFile() const
+{
+    if (m_proposedName.isEmpty())
+        return {};
+    return QUrl::fromLocalFile(
+        QDir(QStandardPaths::writableLocation(QStandardPaths::PicturesLocation)).filePath(m_proposedName));
+}
+
 void FilePickRequest::accept(const QList<QUrl> &files)
 {
     QStringList paths;
@@ -184,13 +205,12 @@ void FilePickRequest::finish(const QStringList &paths, bool closeRoute)
 
 namespace {
 
-FilePickRequest *openImagePicker(const QString &title, const QString &filter, bool multiple)
+// Opens the dialog drawn by `qmlFile` that answers `request`.
+FilePickRequest *openFileDialog(FilePickRequest *request, const QString &route, const QString &qmlFile)
 {
-    auto *request = new FilePickRequest(title, {filter}, multiple, Navigator::instance());
-    Navigator::instance()->openDialog(QStringLiteral("/file-picker"),
-                                      QUrl(QStringLiteral("qrc:/Pivra/FilePickerDialog.qml")),
-                                      [request](RouteId route) {
-                                          request->routeId = route;
+    Navigator::instance()->openDialog(route, QUrl(QStringLiteral("qrc:/Pivra/") + qmlFile),
+                                      [request](RouteId id) {
+                                          request->routeId = id;
                                           return QVariantMap{{QStringLiteral("request"),
                                                               QVariant::fromValue(request)}};
                                       },
@@ -198,7 +218,29 @@ FilePickRequest *openImagePicker(const QString &title, const QString &filter, bo
     return request;
 }
 
+FilePickRequest *openImagePicker(const QString &title, const QString &filter, bool multiple)
+{
+    return openFileDialog(new FilePickRequest(title, {filter}, multiple, Navigator::instance()),
+                          QStringLiteral("/file-picker"), QStringLiteral("FilePickerDialog.qml"));
+}
+
 } // namespace
+
+QCoro::Task<std::optional<QString>> FileUtils::pickSaveFile(QString title, QString proposedName,
+                                                            QString suffix)
+{
+    const QString filter = suffix.toUpper() + QStringLiteral(" (*.") + suffix + u')';
+    auto *request = new FilePickRequest(title, {filter}, false, Navigator::instance());
+    request->setSaveProposal(proposedName, suffix);
+    openFileDialog(request, QStringLiteral("/file-save"), QStringLiteral("FileSaveDialog.qml"));
+    const auto paths = co_await qCoro(request, &FilePickRequest::finished, std::chrono::milliseconds(-1));
+    if (!paths || paths->isEmpty())
+        co_return std::nullopt;
+    QString path = paths->first();
+    if (!path.endsWith(u'.' + suffix, Qt::CaseInsensitive))
+        path += u'.' + suffix;
+    co_return path;
+}
 
 QCoro::Task<std::optional<QString>> FileUtils::pickSingleImage()
 {

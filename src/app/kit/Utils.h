@@ -62,6 +62,11 @@ public:
     static QCoro::Task<std::optional<QString>> pickSingleImage();
     // The same dialog allowing several files; resolves to the chosen paths (none on cancel).
     static QCoro::Task<QStringList> pickImages();
+    // The platform's save-file dialog proposing `proposedName` in the pictures folder, limited
+    // to files ending in `suffix`. Resolves to the chosen path, with the suffix added when the
+    // name lacks it, or nothing when the user cancels.
+    static QCoro::Task<std::optional<QString>> pickSaveFile(QString title, QString proposedName,
+                                                            QString suffix);
 };
 
 // The content of an open file-picker dialog and the way it answers.
@@ -73,6 +78,11 @@ class FilePickRequest : public QObject
     Q_PROPERTY(QString title READ title CONSTANT)
     Q_PROPERTY(QStringList nameFilters READ nameFilters CONSTANT)
     Q_PROPERTY(bool multiple READ multiple CONSTANT)
+    // A save dialog: the file it proposes (in the pictures folder), its folder, and the suffix
+    // it adds.
+    Q_PROPERTY(QUrl proposedFile READ proposedFile CONSTANT)
+    Q_PROPERTY(QUrl proposedFolder READ proposedFolder CONSTANT)
+    Q_PROPERTY(QString defaultSuffix READ defaultSuffix CONSTANT)
 
 public:
     FilePickRequest(QString title, QStringList nameFilters, bool multiple, QObject *parent = nullptr);
@@ -80,6 +90,10 @@ public:
     QString title() const { return m_title; }
     QStringList nameFilters() const { return m_nameFilters; }
     bool multiple() const { return m_multiple; }
+    QUrl proposedFile() const;
+    QUrl proposedFolder() const;
+    QString defaultSuffix() const { return m_defaultSuffix; }
+    void setSaveProposal(QString proposedName, QString defaultSuffix);
 
     Q_INVOKABLE void accept(const QList<QUrl> &files);
     Q_INVOKABLE void reject();
@@ -95,6 +109,8 @@ private:
     QString m_title;
     QStringList m_nameFilters;
     bool m_multiple;
+    QString m_proposedName;
+    QString m_defaultSuffix;
     bool m_answered = false;
 };
 

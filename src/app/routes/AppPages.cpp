@@ -1,5 +1,7 @@
 #include "app/routes/AppPages.h"
 
+#include "app/ai/AiDeliveryBinding.h"
+#include "app/ai/AiDeliveryController.h"
 #include "app/auth/AuthBindings.h"
 #include "app/auth/LoginController.h"
 #include "app/billing/BillingBinding.h"
@@ -104,6 +106,14 @@ QList<RouteSpec> AppPages::routes()
                    .screenProperties = [](const RouteEntry &) {
                        return QVariantMap{{QStringLiteral("controller"),
                                            QVariant::fromValue(ServiceRegistry::instance().find<BusinessController>())}};
+                   }});
+
+    routes.append({.name = QStringLiteral("/ai-delivery"),
+                   .screen = screen("AiDeliveryView.qml"),
+                   .binding = &AiDeliveryBinding::dependencies,
+                   .screenProperties = [](const RouteEntry &) {
+                       return QVariantMap{{QStringLiteral("controller"),
+                                           QVariant::fromValue(ServiceRegistry::instance().find<AiDeliveryController>())}};
                    }});
 
     return routes;
