@@ -182,13 +182,11 @@ void FilePickRequest::finish(const QStringList &paths, bool closeRoute)
     QMetaObject::invokeMethod(this, &QObject::deleteLater, Qt::QueuedConnection); // after the answer
 }
 
-namespace {
-
-FilePickRequest *openImagePicker(const QString &title, const QString &filter, bool multiple)
+FilePickRequest *FilePickRequest::open(const QUrl &component, const QString &title,
+                                       const QStringList &nameFilters, bool multiple)
 {
-    auto *request = new FilePickRequest(title, {filter}, multiple, Navigator::instance());
-    Navigator::instance()->openDialog(QStringLiteral("/file-picker"),
-                                      QUrl(QStringLiteral("qrc:/Pivra/FilePickerDialog.qml")),
+    auto *request = new FilePickRequest(title, nameFilters, multiple, Navigator::instance());
+    Navigator::instance()->openDialog(QStringLiteral("/file-picker"), component,
                                       [request](RouteId route) {
                                           request->routeId = route;
                                           return QVariantMap{{QStringLiteral("request"),
@@ -196,6 +194,14 @@ FilePickRequest *openImagePicker(const QString &title, const QString &filter, bo
                                       },
                                       RouteKind::System);
     return request;
+}
+
+namespace {
+
+FilePickRequest *openImagePicker(const QString &title, const QString &filter, bool multiple)
+{
+    return FilePickRequest::open(QUrl(QStringLiteral("qrc:/Pivra/FilePickerDialog.qml")), title,
+                                 {filter}, multiple);
 }
 
 } // namespace
