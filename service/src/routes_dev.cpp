@@ -204,6 +204,53 @@ void Service::routesDev()
         sendJson(c.res, 200, json{{"result", true}, {"registration_count", total}});
     });
 
+    // Many projects for the demo studio (benchmarks of long lists): copies of its projects,
+    // each with a cover of its own taken from the demo pictures.
+    route("POST", "/dev/projects/?", Access::Dev, [this](Ctx &c) {
+        const int64_t count = reqInt(c.body(), "count");
+        if (count < 1 || count > 1000)
+            badRequest("count: Must be between 1 and 1000.");
+        const std::string business = sid("business:demo");
+        std::lock_guard lock(m_db->mutex());
+        Transaction tx(*m_db);
+        std::vector<std::string> models, covers;
+        {
+            Stmt s(m_db->handle(), "SELECT id FROM projects WHERE business_id = ? ORDER BY seq");
+            s.bindAll(business);
+            while (s.step())
+                models.push_back(s.text(0));
+        }
+        {
+            Stmt s(
+                m_db->handle(),
+                "SELECT media_token FROM gallery_images WHERE business_id = ? ORDER BY seed_index");
+            s.bindAll(business);
+            while (s.step())
+                covers.push_back("/media/" + s.text(0) + "/large.jpg");
+        }
+        if (models.empty() || covers.empty())
+            notFound("demo project");
+        int64_t seq = m_db->scalarInt("SELECT COALESCE(MAX(seq), 0) FROM projects").value_or(0);
+        for (int64_t i = 0; i < count; ++i) {
+            ++seq;
+            const size_t n = static_cast<size_t>(i);
+            m_db->exec(
+                "INSERT INTO projects(id, business_id, title, event_type_id, status_id, date, "
+                "venue, venue_address, city, note, cover_image, gallery_pin, "
+                "photo_selection_pin, duration, names_json, created_at, updated_at, seq) "
+                "SELECT ?, business_id, title || ' ' || ?, event_type_id, status_id, date, "
+                "venue, venue_address, city, note, ?, gallery_pin, photo_selection_pin, "
+                "duration, names_json, created_at, updated_at, ? FROM projects WHERE id = ?",
+                security::randomUuid(), std::to_string(seq), covers[n % covers.size()], seq,
+                models[n % models.size()]);
+        }
+        const int64_t total =
+            m_db->scalarInt("SELECT COUNT(*) FROM projects WHERE business_id = ?", business)
+                .value_or(0);
+        tx.commit();
+        sendJson(c.res, 200, json{{"result", true}, {"project_count", total}});
+    });
+
     route("GET", "/dev/uploads/?", Access::Dev, [this](Ctx &c) {
         const std::string galleryId = c.query("gallery_id");
         if (galleryId.empty())

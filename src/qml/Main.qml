@@ -23,8 +23,8 @@ ApplicationWindow {
     Material.background: AppTheme.windowBackground
     Material.foreground: AppTheme.textOnSurface
 
-    // A screen may take the close request for itself (the full-screen viewer closes first).
-    onClosing: (close) => { if (WindowCloseGuard.interceptClose()) close.accepted = false }
+    // A full-screen page (the image viewer) closes before the window does.
+    onClosing: (close) => { if (Navigator.interceptWindowClose()) close.accepted = false }
 
     Binding { target: Dimens; property: "windowWidth"; value: window.width }
     Binding { target: Dimens; property: "windowHeight"; value: window.height }

@@ -10,6 +10,27 @@ QString urlOf(const std::optional<Image> &size)
 
 } // namespace
 
+void GalleryImageSelection::toggle(const QString &id)
+{
+    if (m_set.remove(id))
+        m_ids.removeOne(id);
+    else {
+        m_set.insert(id);
+        m_ids.append(id);
+    }
+    Q_EMIT changed({id});
+}
+
+void GalleryImageSelection::remove(const QSet<QString> &ids)
+{
+    const QSet<QString> ticked = m_set & ids;
+    if (ticked.isEmpty())
+        return;
+    m_set -= ticked;
+    m_ids.removeIf([&](const QString &id) { return ticked.contains(id); });
+    Q_EMIT changed(ticked);
+}
+
 GalleryImageListModel::GalleryImageListModel(QObject *parent)
     : QAbstractListModel(parent)
 {
@@ -35,7 +56,7 @@ QVariant GalleryImageListModel::data(const QModelIndex &index, int role) const
     case LargeUrlRole:
         return urlOf(image.large);
     case SelectedRole:
-        return image.id && m_selected.contains(*image.id);
+        return image.id && m_selection && m_selection->contains(*image.id);
     default:
         return {};
     }
@@ -110,15 +131,23 @@ void GalleryImageListModel::move(int from, int to)
     endMoveRows();
 }
 
-void GalleryImageListModel::setSelectedIds(const QSet<QString> &ids)
+void GalleryImageListModel::setSelection(const GalleryImageSelection *selection)
 {
-    const QSet<QString> changed = (ids - m_selected) + (m_selected - ids);
-    m_selected = ids;
-    if (changed.isEmpty())
-        return;
+    if (m_selection)
+        disconnect(m_selection, nullptr, this, nullptr);
+    m_selection = selection;
+    if (selection)
+        connect(selection, &GalleryImageSelection::changed, this,
+                &GalleryImageListModel::selectionChanged);
+    if (!m_images.isEmpty())
+        Q_EMIT dataChanged(index(0), index(int(m_images.size()) - 1), {SelectedRole});
+}
+
+void GalleryImageListModel::selectionChanged(const QSet<QString> &ids)
+{
     for (int row = 0; row < m_images.size(); ++row) {
         const auto &id = m_images.at(row).id;
-        if (id && changed.contains(*id))
+        if (id && ids.contains(*id))
             Q_EMIT dataChanged(index(row), index(row), {SelectedRole});
     }
 }

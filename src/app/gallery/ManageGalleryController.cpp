@@ -53,6 +53,10 @@ ManageGalleryController::ManageGalleryController(QVariant argument, QVariantMap 
     , m_pendingUploads(new PendingUploadListModel(this))
     , m_newImagesDebouncer(timings.quietTime, timings.maxWait)
 {
+    m_uploadedImages->setSelection(&m_selection);
+    m_newlyUploadedImages->setSelection(&m_selection);
+    connect(&m_selection, &GalleryImageSelection::changed, this,
+            &ManageGalleryController::selectedImageIdsChanged);
     m_imagesPage.count = 0;
     m_imagesPage.limit = pageLimit;
     m_imagesPage.offset = 0;
@@ -376,19 +380,14 @@ QCoro::Task<> ManageGalleryController::paginate()
 
 void ManageGalleryController::toggleImageSelection(const QString &imageId)
 {
-    if (!m_selectedImageIds.removeOne(imageId))
-        m_selectedImageIds.append(imageId);
-    const QSet<QString> ids(m_selectedImageIds.cbegin(), m_selectedImageIds.cend());
-    m_uploadedImages->setSelectedIds(ids);
-    m_newlyUploadedImages->setSelectedIds(ids);
-    Q_EMIT selectedImageIdsChanged();
+    m_selection.toggle(imageId);
 }
 
 void ManageGalleryController::deleteSelectedImages()
 {
-    if (m_selectedImageIds.isEmpty())
+    if (m_selection.isEmpty())
         return;
-    fireAndForget(deleteImages(m_selectedImageIds), "deleting gallery images");
+    fireAndForget(deleteImages(m_selection.ids()), "deleting gallery images");
 }
 
 QCoro::Task<> ManageGalleryController::deleteImages(QStringList ids)
@@ -411,11 +410,7 @@ QCoro::Task<> ManageGalleryController::deleteImages(QStringList ids)
     // after the last image that is still there.
     m_imagesPage.count = qMax<qint64>(0, m_imagesPage.count - removed);
     m_newlyUploadedImages->removeIds(gone);
-    m_selectedImageIds.removeIf([&](const QString &id) { return gone.contains(id); });
-    const QSet<QString> still(m_selectedImageIds.cbegin(), m_selectedImageIds.cend());
-    m_uploadedImages->setSelectedIds(still);
-    m_newlyUploadedImages->setSelectedIds(still);
-    Q_EMIT selectedImageIdsChanged();
+    m_selection.remove(gone);
 }
 
 void ManageGalleryController::reorderImages(int oldIndex, int newIndex)

@@ -111,7 +111,7 @@ public:
     bool uploadOriginal() const { return m_uploadOriginal; }
     bool settingsBusy() const { return m_settingsBusy; }
 
-    QStringList selectedImageIds() const { return m_selectedImageIds; }
+    QStringList selectedImageIds() const { return m_selection.ids(); }
     GalleryImageListModel *uploadedImages() const { return m_uploadedImages; }
     GalleryImageListModel *newlyUploadedImages() const { return m_newlyUploadedImages; }
     bool isPageLoading() const { return m_imagesPage.isLoading; }
@@ -220,7 +220,8 @@ private:
     bool m_isPublished = true;
     bool m_settingsBusy = false;
 
-    QStringList m_selectedImageIds;
+    // The ticked images; both image lists read it.
+    GalleryImageSelection m_selection;
     GalleryImageListModel *m_uploadedImages;
     GalleryImageListModel *m_newlyUploadedImages;
     BasePaginationResponse<GalleryImage> m_imagesPage;

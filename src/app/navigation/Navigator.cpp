@@ -187,6 +187,19 @@ bool Navigator::userBack()
     return back();
 }
 
+bool Navigator::interceptWindowClose()
+{
+    const auto page = topPage();
+    const RouteSpec *route = page ? spec(page->name) : nullptr;
+    if (!route || !route->closesBeforeWindow)
+        return false;
+    // Dialogs above the page go first, then the page itself.
+    while (top() && top()->id != page->id)
+        closeDialog(top()->id);
+    // The last page cannot leave: then the window closes after all.
+    return back();
+}
+
 RouteId Navigator::openDialog(const QString &name, const QUrl &component,
                               const std::function<QVariantMap(RouteId)> &makeProperties,
                               RouteKind kind)

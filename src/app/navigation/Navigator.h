@@ -45,6 +45,9 @@ public:
     Q_INVOKABLE bool back();
     // The window's own back action: like back(), unless the top page refuses it.
     Q_INVOKABLE bool userBack();
+    // The window is asked to close. When the top page closes before the window, it leaves (with
+    // any dialog above it) and the answer is true: the window stays open.
+    Q_INVOKABLE bool interceptWindowClose();
 
     // Dialogs and sheets: `component` is the QML file that draws the content. `properties` runs
     // with the dialog's route current, so controllers it registers are linked to the dialog.

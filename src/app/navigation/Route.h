@@ -38,6 +38,9 @@ struct RouteSpec
     std::function<QVariantMap(const RouteEntry &)> screenProperties;
     // The window's back action (Escape, the mouse's back button) does nothing on this route.
     bool refusesUserBack = false;
+    // A full-screen page: while it is the top page, the window's close button closes this page
+    // instead of the application.
+    bool closesBeforeWindow = false;
 };
 
 } // namespace pivra

@@ -79,10 +79,12 @@ QList<RouteSpec> AppPages::routes()
                        return QVariantMap{{QStringLiteral("controller"),
                                            QVariant::fromValue(ServiceRegistry::instance().find<ManageGalleryController>())}};
                    }});
-    // The full-screen viewer, a page over the gallery screen that browses one of its lists.
+    // The full-screen viewer, a page over the gallery screen that browses one of its lists; the
+    // window's close button closes it first.
     routes.append({.name = QString::fromLatin1(ManageGalleryController::viewerRouteName),
                    .screen = screen("FullScreenImageViewer.qml"),
-                   .screenProperties = &FullScreenImageViewerRoute::screenProperties});
+                   .screenProperties = &FullScreenImageViewerRoute::screenProperties,
+                   .closesBeforeWindow = true});
 
     return routes;
 }

@@ -21,7 +21,7 @@ Rectangle {
         objectName: "forgotPasswordText"
         anchors.centerIn: parent
         text: "ForgotPasswordView is working"
-        font.pixelSize: Dimens.sp(20)
+        font: AppTextStyle.regular20
         color: AppTheme.textOnSurface
         textFormat: Text.PlainText
     }

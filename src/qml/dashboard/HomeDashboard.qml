@@ -79,10 +79,10 @@ Item {
             onClicked: if (root.controller) root.controller.goToProjects()
             contentItem: Label {
                 text: viewAll.text
-                font.pixelSize: AppTextStyle.titleMedium.pixelSize
-                font.weight: Font.Bold
+                font.pixelSize: AppTextStyle.titleMediumBold.pixelSize
+                font.weight: AppTextStyle.titleMediumBold.weight
                 font.underline: viewAll.hovered || viewAll.visualFocus
-                color: "#333333"
+                color: AppTheme.textDark
                 textFormat: Text.PlainText
             }
             HoverHandler { cursorShape: Qt.PointingHandCursor }

@@ -16,17 +16,17 @@ Item {
     implicitHeight: cardHeight
 
     readonly property var cards: [
-        { key: "total", title: "Total Projects", count: info.totalProjects, subtitle: "All your projects", accent: "#7E57C2", tint: "#1A7E57C2", icon: "event" },
-        { key: "upcoming", title: "Upcoming", count: info.upcomingProjects, subtitle: "Scheduled projects", accent: "#1E88E5", tint: "#1A1E88E5", icon: "upcoming" },
-        { key: "completed", title: "Completed", count: info.completedProjects, subtitle: "Finished projects", accent: "#43A047", tint: "#1A43A047", icon: "task_alt" },
-        { key: "images", title: "Images", count: info.totalImages, subtitle: "Total images", accent: "#FFB300", tint: "#1AFFB300", icon: "image" }
+        { key: "total", title: "Total Projects", count: info.totalProjects, subtitle: "All your projects", accent: AppTheme.deepPurple, icon: "event" },
+        { key: "upcoming", title: "Upcoming", count: info.upcomingProjects, subtitle: "Scheduled projects", accent: AppTheme.blueLight, icon: "upcoming" },
+        { key: "completed", title: "Completed", count: info.completedProjects, subtitle: "Finished projects", accent: AppTheme.greenLight, icon: "task_alt" },
+        { key: "images", title: "Images", count: info.totalImages, subtitle: "Total images", accent: AppTheme.amberLight, icon: "image" }
     ]
 
     Row {
         spacing: root.spacing
         Repeater {
             model: root.cards
-            delegate: HomeCard {
+            delegate: CardSurface {
                 id: card
                 required property var modelData
                 objectName: "statCard_" + modelData.key
@@ -51,17 +51,14 @@ Item {
                         elide: Text.ElideRight
                         textFormat: Text.PlainText
                     }
-                    Rectangle {
-                        Layout.preferredWidth: Dimens.r(40)
-                        Layout.preferredHeight: Dimens.r(40)
-                        radius: Dimens.r(10)
-                        color: card.modelData.tint
-                        MaterialIcon {
-                            anchors.centerIn: parent
-                            name: card.modelData.icon
-                            size: Dimens.r(22)
-                            color: card.modelData.accent
-                        }
+                    IconBadge {
+                        size: Dimens.r(40)
+                        cornerRadius: Dimens.r(10)
+                        // 0x1A of 0xFF, as the cards were drawn.
+                        tintOpacity: 26 / 255
+                        iconName: card.modelData.icon
+                        iconSize: Dimens.r(22)
+                        color: card.modelData.accent
                     }
                 }
 
@@ -75,8 +72,7 @@ Item {
                         objectName: "statCount"
                         width: parent.width
                         text: card.modelData.count
-                        font.pixelSize: Dimens.sp(30)
-                        font.weight: Font.Bold
+                        font: AppTextStyle.statCount
                         color: AppTheme.black
                         elide: Text.ElideRight
                         textFormat: Text.PlainText

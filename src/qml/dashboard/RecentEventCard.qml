@@ -28,8 +28,8 @@ AbstractButton {
     Accessible.onPressAction: root.clicked()
     Keys.onReturnPressed: root.clicked()
 
-    background: HomeCard {
-        border.color: root.hovered || root.visualFocus ? AppTheme.primary : Qt.rgba(0, 0, 0, 0.07)
+    background: CardSurface {
+        border.color: root.hovered || root.visualFocus ? AppTheme.primary : AppTheme.cardBorder
     }
     HoverHandler { cursorShape: Qt.PointingHandCursor }
 
@@ -64,9 +64,11 @@ AbstractButton {
                     elide: Text.ElideRight
                     textFormat: Text.PlainText
                 }
-                DashboardStatusChip {
+                Chip {
+                    objectName: "recentEventStatus"
+                    style: "tinted"
                     text: root.statusText
-                    tint: root.statusColor
+                    color: root.statusColor
                 }
             }
             RowLayout {

@@ -26,7 +26,7 @@ Item {
         start: Qt.point(0, 0)
         end: Qt.point(width, height)
         gradient: Gradient {
-            GradientStop { position: 0.0; color: Qt.rgba(AppTheme.primary.r, AppTheme.primary.g, AppTheme.primary.b, 0.8) }
+            GradientStop { position: 0.0; color: AppTheme.alpha(AppTheme.primary, 0.8) }
             GradientStop { position: 1.0; color: AppTheme.primary }
         }
     }
@@ -48,25 +48,12 @@ Item {
                 elide: Text.ElideRight
                 textFormat: Text.PlainText
             }
-            Rectangle {
+            Chip {
                 objectName: "subscriptionBadge"
-                readonly property bool active: root.info.subscriptionActive
-                implicitWidth: badgeText.implicitWidth + Dimens.w(10) * 2
-                implicitHeight: badgeText.implicitHeight + Dimens.h(4) * 2
-                radius: height / 2
-                color: active ? "#2E7D32" : "#757575"
-                border.width: 1
-                border.color: Qt.rgba(1, 1, 1, 0.6)
-                Label {
-                    id: badgeText
-                    objectName: "subscriptionStatus"
-                    anchors.centerIn: parent
-                    text: root.info.subscriptionStatus
-                    font.pixelSize: AppTextStyle.caption.pixelSize
-                    font.weight: Font.Bold
-                    color: AppTheme.white
-                    textFormat: Text.PlainText
-                }
+                style: "filled"
+                text: root.info.subscriptionStatus
+                color: root.info.subscriptionActive ? AppTheme.greenDark : AppTheme.textMuted
+                labelName: "subscriptionStatus"
             }
         }
 
@@ -84,7 +71,7 @@ Item {
             Layout.fillWidth: true
             text: root.info.validUntil
             font: AppTextStyle.body2
-            color: Qt.rgba(1, 1, 1, 0.9)
+            color: AppTheme.alpha(AppTheme.white, 0.9)
             elide: Text.ElideRight
             textFormat: Text.PlainText
         }
@@ -117,21 +104,10 @@ Item {
                     elide: Text.ElideRight
                     textFormat: Text.PlainText
                 }
-                Rectangle {
-                    implicitWidth: usage.implicitWidth + Dimens.w(10) * 2
-                    implicitHeight: usage.implicitHeight + Dimens.h(3) * 2
-                    radius: Dimens.r(8)
-                    color: Qt.rgba(1, 1, 1, 0.22)
-                    Label {
-                        id: usage
-                        objectName: "usageValue"
-                        anchors.centerIn: parent
-                        text: modelData.value
-                        font.pixelSize: AppTextStyle.caption.pixelSize
-                        font.weight: Font.Bold
-                        color: AppTheme.white
-                        textFormat: Text.PlainText
-                    }
+                Chip {
+                    style: "translucent"
+                    text: modelData.value
+                    labelName: "usageValue"
                 }
             }
         }

@@ -11,9 +11,9 @@ Rectangle {
 
     implicitHeight: 200
     radius: 8
-    color: Qt.rgba(1, 1, 1, 0.3)
+    color: AppTheme.alpha(AppTheme.white, 0.3)
     border.width: 2
-    border.color: Qt.rgba(0.62, 0.62, 0.62, 0.5)
+    border.color: AppTheme.alpha(AppTheme.grey, 0.5)
 
     DragAndDropWidgetController {
         id: zone
@@ -48,7 +48,7 @@ Rectangle {
             onClicked: zone.pickFiles()
             contentItem: MaterialIcon {
                 name: "cloud_upload"
-                color: "#2196F3"
+                color: AppTheme.progressBlue
                 size: 50
             }
         }
@@ -57,8 +57,8 @@ Rectangle {
             anchors.horizontalCenter: parent.horizontalCenter
             horizontalAlignment: Text.AlignHCenter
             text: "Drag & Drop your images here\nor click to select"
-            color: "#757575"
-            font.pixelSize: 14
+            color: AppTheme.textMuted
+            font: AppTextStyle.plain14
             textFormat: Text.PlainText
             Accessible.role: Accessible.Button
             Accessible.name: "Drag & Drop your images here or click to select"

@@ -62,7 +62,6 @@ Rectangle {
         if (closing)
             return
         closing = true
-        WindowCloseGuard.uninstall(viewer)
         if (Navigator.currentRoute === "/project/manage-gallery/viewer")
             Navigator.back()
     }
@@ -82,11 +81,7 @@ Rectangle {
         }
     }
 
-    Component.onCompleted: {
-        WindowCloseGuard.install(viewer, function() { viewer.close() })
-        forceActiveFocus()
-    }
-    Component.onDestruction: WindowCloseGuard.uninstall(viewer)
+    Component.onCompleted: forceActiveFocus()
     StackView.onActivated: forceActiveFocus()
 
     Timer {
@@ -172,7 +167,7 @@ Rectangle {
                 anchors.centerIn: parent
                 visible: picture.status === Image.Error || page.largeUrl.length === 0
                 name: "broken_image"
-                color: "#9E9E9E"
+                color: AppTheme.grey
                 size: 64
             }
 
@@ -235,7 +230,7 @@ Rectangle {
         Accessible.onPressAction: if (control.enabled) control.clicked()
         contentItem: MaterialIcon {
             name: control.iconName
-            color: control.enabled ? AppTheme.white : Qt.rgba(1, 1, 1, 0.3)
+            color: control.enabled ? AppTheme.white : AppTheme.alpha(AppTheme.white, 0.3)
             size: 28
         }
     }
@@ -248,7 +243,7 @@ Rectangle {
         anchors.right: parent.right
         anchors.top: parent.top
         height: 64
-        color: Qt.rgba(0, 0, 0, 0.5)
+        color: AppTheme.scrim
 
         ViewerButton {
             objectName: "viewerCloseButton"
@@ -264,7 +259,7 @@ Rectangle {
             anchors.centerIn: parent
             text: (viewer.currentIndex + 1) + " / " + viewer.count
             color: AppTheme.white
-            font.pixelSize: 16
+            font: AppTextStyle.plain16
             textFormat: Text.PlainText
         }
     }
@@ -276,7 +271,7 @@ Rectangle {
         anchors.right: parent.right
         anchors.bottom: parent.bottom
         height: 72
-        color: Qt.rgba(0, 0, 0, 0.5)
+        color: AppTheme.scrim
 
         Row {
             anchors.centerIn: parent
@@ -303,7 +298,7 @@ Rectangle {
                 horizontalAlignment: Text.AlignHCenter
                 text: Math.round(viewer.zoom * 100) + "%"
                 color: AppTheme.white
-                font.pixelSize: 16
+                font: AppTextStyle.plain16
                 textFormat: Text.PlainText
             }
             ViewerButton {

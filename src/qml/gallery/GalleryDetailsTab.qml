@@ -11,7 +11,7 @@ Flickable {
     objectName: "galleryDetailsTab"
     required property ManageGalleryController controller
 
-    contentHeight: content.implicitHeight + 48
+    contentHeight: content.implicitHeight + 2 * Dimens.gap24
     clip: true
     boundsBehavior: Flickable.StopAtBounds
     ScrollBar.vertical: ScrollBar {}
@@ -26,16 +26,15 @@ Flickable {
         property alias switchName: toggle.objectName
 
         Layout.fillWidth: true
-        spacing: 16
+        spacing: Dimens.gap16
 
         ColumnLayout {
             Layout.fillWidth: true
-            spacing: 4
+            spacing: Dimens.gap4
             Label {
                 Layout.fillWidth: true
                 text: row.label
-                font.pixelSize: 15
-                font.weight: Font.Bold
+                font: AppTextStyle.rowTitle
                 color: AppTheme.textOnSurface
                 wrapMode: Text.WordWrap
                 textFormat: Text.PlainText
@@ -43,8 +42,8 @@ Flickable {
             Label {
                 Layout.fillWidth: true
                 text: row.caption
-                font.pixelSize: 13
-                color: "#757575"
+                font: AppTextStyle.rowCaption
+                color: AppTheme.textMuted
                 wrapMode: Text.WordWrap
                 textFormat: Text.PlainText
             }
@@ -52,8 +51,8 @@ Flickable {
                 Layout.fillWidth: true
                 visible: row.note.length > 0
                 text: row.note
-                font.pixelSize: 12
-                color: "#D32F2F"
+                font: AppTextStyle.rowNote
+                color: AppTheme.redDark
                 wrapMode: Text.WordWrap
                 textFormat: Text.PlainText
             }
@@ -77,17 +76,17 @@ Flickable {
 
     ColumnLayout {
         id: content
-        x: 24
-        y: 24
-        width: Math.min(root.width - 48, 900)
+        x: Dimens.gap24
+        y: Dimens.gap24
+        width: Math.min(root.width - 2 * Dimens.gap24, 900)
         spacing: 0
 
         Rectangle {
             Layout.fillWidth: true
-            implicitHeight: panel.implicitHeight + 40
-            radius: 12
-            color: "#F5F6FC"
-            border.color: "#C5CAE9"
+            implicitHeight: panel.implicitHeight + 2 * Dimens.gap20
+            radius: Dimens.radiusMedium
+            color: AppTheme.indigoFill
+            border.color: AppTheme.indigoBorder
             border.width: 1
 
             ColumnLayout {
@@ -95,28 +94,27 @@ Flickable {
                 anchors.left: parent.left
                 anchors.right: parent.right
                 anchors.top: parent.top
-                anchors.margins: 20
-                spacing: 20
+                anchors.margins: Dimens.gap20
+                spacing: Dimens.gap20
 
                 RowLayout {
-                    spacing: 12
+                    spacing: Dimens.gap12
                     Rectangle {
                         width: 40
                         height: 40
-                        radius: 8
-                        color: "#E8EAF6"
+                        radius: Dimens.radius
+                        color: AppTheme.indigoPale
                         MaterialIcon {
                             anchors.centerIn: parent
                             name: "admin_panel_settings"
-                            color: "#3F51B5"
-                            size: 24
+                            color: AppTheme.indigo
+                            size: Dimens.iconXLarge
                         }
                     }
                     Label {
                         text: "Gallery Settings"
-                        font.pixelSize: 18
-                        font.weight: Font.Bold
-                        color: "#283593"
+                        font: AppTextStyle.panelTitle
+                        color: AppTheme.indigoInk
                         textFormat: Text.PlainText
                         Accessible.role: Accessible.Heading
                     }

@@ -30,18 +30,17 @@ Flickable {
     interactive: contentHeight > height
     ScrollBar.vertical: ScrollBar {}
 
-    component Card: Rectangle {
-        radius: 12
-        color: AppTheme.surface
-        border.color: Qt.rgba(0, 0, 0, 0.08)
+    component Card: CardSurface {
+        radius: Dimens.radiusMedium
+        border.color: AppTheme.dividerLight
     }
 
     RowLayout {
-        width: root.width - 32
-        height: root.contentHeight - 32
-        x: 16
-        y: 16
-        spacing: 16
+        width: root.width - 2 * Dimens.gap16
+        height: root.contentHeight - 2 * Dimens.gap16
+        x: Dimens.gap16
+        y: Dimens.gap16
+        spacing: Dimens.gap16
 
         Card {
             Layout.fillWidth: true
@@ -50,16 +49,14 @@ Flickable {
 
             ColumnLayout {
                 anchors.fill: parent
-                anchors.margins: 16
-                spacing: 12
+                anchors.margins: Dimens.gap16
+                spacing: Dimens.gap12
 
-                Label {
+                CardHeading {
+                    Layout.fillWidth: true
                     text: "Upload new images"
-                    font.pixelSize: 18
-                    font.weight: Font.Bold
+                    font: AppTextStyle.panelTitle
                     color: AppTheme.textOnSurface
-                    textFormat: Text.PlainText
-                    Accessible.role: Accessible.Heading
                 }
 
                 Rectangle {
@@ -67,33 +64,32 @@ Flickable {
                     visible: root.blocked
                     Layout.fillWidth: true
                     Layout.preferredHeight: 200
-                    radius: 8
-                    color: "#EEEEEE"
+                    radius: Dimens.radius
+                    color: AppTheme.placeholderFill
                     Accessible.role: Accessible.StaticText
                     Accessible.name: "Upload in progress in another gallery"
 
                     Column {
                         anchors.centerIn: parent
-                        spacing: 8
+                        spacing: Dimens.gap8
                         MaterialIcon {
                             anchors.horizontalCenter: parent.horizontalCenter
                             name: "cloud_upload"
-                            color: "#9E9E9E"
-                            size: 64
+                            color: AppTheme.grey
+                            size: Dimens.iconHuge
                         }
                         Label {
                             anchors.horizontalCenter: parent.horizontalCenter
                             text: "Upload in progress in another gallery"
-                            font.pixelSize: 15
-                            font.weight: Font.DemiBold
-                            color: "#616161"
+                            font: AppTextStyle.listTitle
+                            color: AppTheme.iconMuted
                             textFormat: Text.PlainText
                         }
                         Label {
                             anchors.horizontalCenter: parent.horizontalCenter
                             text: "Please wait for the current upload to complete"
-                            font.pixelSize: 13
-                            color: "#9E9E9E"
+                            font: AppTextStyle.rowCaption
+                            color: AppTheme.grey
                             textFormat: Text.PlainText
                         }
                     }
@@ -116,34 +112,24 @@ Flickable {
                     objectName: "uploadControls"
                     Layout.fillWidth: true
                     visible: root.showsControls
-                    spacing: 8
+                    spacing: Dimens.gap8
                     Item { Layout.fillWidth: true }
                     Label {
                         objectName: "uploadStateText"
                         text: root.controller && root.controller.isUploading ? "Uploading..." : "Uploading paused..."
-                        font.pixelSize: 13
-                        font.weight: Font.Bold
+                        font: AppTextStyle.rowCaptionBold
                         color: AppTheme.textOnSurface
                         textFormat: Text.PlainText
                     }
-                    RoundButton {
+                    AppIconButton {
                         objectName: "pauseResumeButton"
-                        implicitWidth: 40
-                        implicitHeight: 40
-                        highlighted: true
-                        Material.accent: AppTheme.secondary
                         readonly property bool uploading: root.controller && root.controller.isUploading
-                        Accessible.role: Accessible.Button
-                        Accessible.name: uploading ? "Pause uploading" : "Resume uploading"
-                        Accessible.onPressAction: clicked()
-                        ToolTip.visible: hovered
-                        ToolTip.text: Accessible.name
+                        style: "filled"
+                        iconColor: AppTheme.secondary
+                        iconName: uploading ? "pause" : "play_arrow"
+                        text: uploading ? "Pause uploading" : "Resume uploading"
+                        tooltipDelay: 0
                         onClicked: root.controller.toggleUploadingStatus()
-                        contentItem: MaterialIcon {
-                            name: parent.uploading ? "pause" : "play_arrow"
-                            color: AppTheme.white
-                            size: 22
-                        }
                     }
                 }
 
@@ -163,7 +149,7 @@ Flickable {
 
             UploadedImagesGrid {
                 anchors.fill: parent
-                anchors.margins: 16
+                anchors.margins: Dimens.gap16
                 controller: root.controller
             }
         }

@@ -34,8 +34,8 @@ Rectangle {
         anchors.right: parent.right
         height: 6
         gradient: Gradient {
-            GradientStop { position: 0; color: Qt.rgba(0, 0, 0, 0.12) }
-            GradientStop { position: 1; color: "transparent" }
+            GradientStop { position: 0; color: AppTheme.divider }
+            GradientStop { position: 1; color: AppTheme.transparent }
         }
     }
 
@@ -58,11 +58,7 @@ Rectangle {
             Layout.fillHeight: true
             controller: root.controller
         }
-        Rectangle {
-            Layout.fillHeight: true
-            Layout.preferredWidth: 1
-            color: Qt.rgba(0, 0, 0, 0.12)
-        }
+        Divider { vertical: true }
         // Each section is built when first shown and kept, so its scroll position stays.
         StackLayout {
             Layout.fillWidth: true

@@ -21,8 +21,9 @@ ScrollView {
         objectName: "homeSection"
         width: root.availableWidth
         // As tall as the section's content: a section that took the page's height would change
-        // its own content height with it.
-        height: item ? item.implicitHeight : 0
+        // its own content height with it. A section that scrolls itself (the virtualised
+        // project grid) gets the page's height instead.
+        height: !item ? 0 : item.scrollsItself ? root.availableHeight : item.implicitHeight
         sourceComponent: root.controller ? (root.sections[root.controller.selectedItem] || loadingSection) : null
     }
 

@@ -29,11 +29,7 @@ Rectangle {
             Layout.fillHeight: true
             controller: root.controller
         }
-        Rectangle {
-            Layout.fillHeight: true
-            Layout.preferredWidth: 1
-            color: Qt.rgba(0, 0, 0, 0.12)
-        }
+        Divider { vertical: true }
         HomeBody {
             Layout.fillWidth: true
             Layout.fillHeight: true

@@ -78,8 +78,8 @@ Rectangle {
                         width: Math.min(parent.width - 16, 56)
                         height: Math.max(26, Dimens.h(32))
                         radius: height / 2
-                        color: destination.selected ? Qt.rgba(0.255, 0.706, 0.282, 0.18)
-                             : destination.hovered || destination.activeFocus ? Qt.rgba(0, 0, 0, 0.06) : "transparent"
+                        color: destination.selected ? AppTheme.alpha(AppTheme.primary, 0.18)
+                             : destination.hovered || destination.activeFocus ? AppTheme.alpha(AppTheme.black, 0.06) : AppTheme.transparent
                         MaterialIcon {
                             anchors.centerIn: parent
                             name: destination.selected ? destination.modelData.selectedIcon : destination.modelData.icon
@@ -92,8 +92,7 @@ Rectangle {
                         anchors.topMargin: 4
                         anchors.horizontalCenter: parent.horizontalCenter
                         text: destination.modelData.label
-                        font.pixelSize: Math.max(11, Dimens.sp(12))
-                        font.weight: destination.selected ? Font.DemiBold : Font.Normal
+                        font: destination.selected ? AppTextStyle.smallSemiBold : AppTextStyle.small
                         color: destination.selected ? AppTheme.black : AppTheme.textOnSurface
                         textFormat: Text.PlainText
                     }

@@ -35,7 +35,7 @@ Popup {
             width: Math.max(160, status.implicitWidth + 48)
             height: 132
             radius: 12
-            color: Qt.rgba(0, 0, 0, 0.75)
+            color: AppTheme.alpha(AppTheme.black, 0.75)
 
             BusyIndicator {
                 anchors.horizontalCenter: parent.horizontalCenter

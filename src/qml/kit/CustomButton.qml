@@ -52,7 +52,7 @@ Button {
     background: Rectangle {
         implicitWidth: 88
         implicitHeight: 36
-        radius: 8
+        radius: Dimens.radius
         color: control.enabled ? AppTheme.primary : Qt.lighter(AppTheme.primary, 1.35)
         opacity: control.down ? 0.85 : 1.0
     }

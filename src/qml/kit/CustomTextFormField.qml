@@ -4,7 +4,9 @@ import QtQuick.Controls
 import QtQuick.Layouts
 
 // A labelled text field: the label above, then an outlined field with an optional hint, suffix
-// icon and error line. `validator` returns an error text or "" and is run by validate().
+// icon and error line. `validator` returns an error text or "" and is run by validate(). The
+// field's accessible name is its label (or its hint without a label); `text` follows whatever the
+// field holds, typed, pasted or set through the accessibility interface.
 ColumnLayout {
     id: root
 
@@ -22,6 +24,8 @@ ColumnLayout {
     property real horizontalSpacing: 16
     property real verticalSpacing: 12
     readonly property Item input: maxLines > 1 ? area : line
+    // What screen readers call the field: its label, or its hint when it has none.
+    readonly property string accessibleName: label.length > 0 ? label : hintText
 
     signal changed(string text)
     signal fieldSubmitted(string text)
@@ -33,6 +37,7 @@ ColumnLayout {
         return errorText
     }
     function focusField() { input.forceActiveFocus() }
+    function nameAfterEcho(echoMode) { return accessibleName }
 
     function edited(value) {
         root.text = value
@@ -50,7 +55,7 @@ ColumnLayout {
         visible: root.label.length > 0
         text: root.label
         color: AppTheme.black
-        font.pixelSize: Dimens.sp(16)
+        font: AppTextStyle.body1
         textFormat: Text.PlainText
         Layout.bottomMargin: 8
     }
@@ -76,9 +81,14 @@ ColumnLayout {
                         : root.keyboardType === "number" ? Qt.ImhDigitsOnly
                         : root.keyboardType === "phone" ? Qt.ImhDialableCharactersOnly : Qt.ImhNone
         Accessible.role: Accessible.EditableText
-        Accessible.name: root.label.length > 0 ? root.label : root.hintText
+        // Qt 6.4 drops a text field's accessible name when it becomes a password field; naming
+        // it again after each change of the echo mode keeps it announced.
+        Accessible.name: root.nameAfterEcho(echoMode)
         Accessible.passwordEdit: root.obscureText
-        onTextEdited: root.edited(text)
+        Accessible.ignored: !visible
+        // Any change counts, typed or not: assistive tools and test drivers set the text through
+        // the accessibility interface, which does not report an edit.
+        onTextChanged: if (text !== root.text) root.edited(text)
         onAccepted: root.fieldSubmitted(text)
         background: FieldBackground { owner: root; focused: line.activeFocus }
         TapHandler { onTapped: root.tapped() }
@@ -104,7 +114,8 @@ ColumnLayout {
         topPadding: root.verticalSpacing
         bottomPadding: root.verticalSpacing
         Accessible.role: Accessible.EditableText
-        Accessible.name: root.label.length > 0 ? root.label : root.hintText
+        Accessible.name: root.accessibleName
+        Accessible.ignored: !visible
         onTextChanged: if (text !== root.text) root.edited(text)
         background: FieldBackground { owner: root; focused: area.activeFocus }
     }

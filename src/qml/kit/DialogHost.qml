@@ -25,7 +25,7 @@ Popup {
     height: loader.item ? loader.item.height : 0
     background: Item {}
 
-    Overlay.modal: Rectangle { color: Qt.rgba(0, 0, 0, 0.35) }
+    Overlay.modal: Rectangle { color: AppTheme.alpha(AppTheme.black, 0.35) }
 
     Loader {
         id: loader

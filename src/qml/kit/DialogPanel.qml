@@ -9,7 +9,7 @@ Rectangle {
     width: Math.min(Dimens.w(400), Dimens.windowWidth - 32)
     implicitHeight: column.implicitHeight
     height: implicitHeight
-    radius: 24
+    radius: Dimens.radiusDialog
     color: AppTheme.surface
 
     Column {

@@ -4,6 +4,7 @@ import QtQuick
 // Sizes drawn for a 1200 × 720 window and scaled to the real one: widths and font sizes by the
 // width ratio, heights by the height ratio, corner radii by the smaller of the two. The root
 // window keeps windowWidth and windowHeight current, so every binding re-lays out on resize.
+// The corner radii, gaps and icon sizes at the end keep their size at every window size.
 QtObject {
     property real windowWidth: designWidth
     property real windowHeight: designHeight
@@ -48,4 +49,34 @@ QtObject {
     readonly property real kSizedBoxW12: w(12)
     readonly property real kSizedBoxW16: w(16)
     readonly property real kSizedBoxW20: w(20)
+
+    // Whether side navigations show their labels (wider than the design width) or icons only.
+    readonly property bool wideLayout: windowWidth > designWidth
+    readonly property real sideNavigationWidth: 240
+    readonly property real sideNavigationRailWidth: 60
+
+    readonly property real radiusSmall: 6
+    readonly property real radius: 8
+    readonly property real radiusTile: 10
+    readonly property real radiusMedium: 12
+    readonly property real radiusLarge: 16
+    readonly property real radiusPill: 20
+    readonly property real radiusDialog: 24
+
+    readonly property real gap2: 2
+    readonly property real gap4: 4
+    readonly property real gap6: 6
+    readonly property real gap8: 8
+    readonly property real gap10: 10
+    readonly property real gap12: 12
+    readonly property real gap16: 16
+    readonly property real gap20: 20
+    readonly property real gap24: 24
+
+    readonly property real iconSmall: 16
+    readonly property real iconMedium: 18
+    readonly property real icon: 20
+    readonly property real iconLarge: 22
+    readonly property real iconXLarge: 24
+    readonly property real iconHuge: 64
 }

@@ -24,9 +24,9 @@ Rectangle {
 
     z: 500
     width: 250
-    height: content.implicitHeight + 24
-    radius: 8
-    color: Qt.rgba(0.13, 0.13, 0.13, 0.92)
+    height: content.implicitHeight + 2 * Dimens.gap12
+    radius: Dimens.radius
+    color: AppTheme.floatingPanel
 
     Accessible.role: Accessible.ProgressBar
     Accessible.name: hasProgress ? fileName + ", " + statusLine : preparingText
@@ -39,8 +39,8 @@ Rectangle {
         anchors.left: parent.left
         anchors.right: parent.right
         anchors.top: parent.top
-        anchors.margins: 12
-        spacing: 6
+        anchors.margins: Dimens.gap12
+        spacing: Dimens.gap6
 
         Label {
             objectName: panel.namePrefix + "Preparing"
@@ -61,7 +61,7 @@ Rectangle {
                 objectName: panel.namePrefix + "FileName"
                 anchors.left: parent.left
                 anchors.right: closeButton.left
-                anchors.rightMargin: 6
+                anchors.rightMargin: Dimens.gap6
                 anchors.verticalCenter: parent.verticalCenter
                 text: panel.fileName
                 elide: Text.ElideRight
@@ -82,8 +82,8 @@ Rectangle {
                 onClicked: panel.closeClicked()
                 contentItem: MaterialIcon {
                     name: "close"
-                    size: 16
-                    color: closeButton.hovered ? AppTheme.white : "#BDBDBD"
+                    size: Dimens.iconSmall
+                    color: closeButton.hovered ? AppTheme.white : AppTheme.textFaint
                 }
                 background: null
             }
@@ -93,7 +93,7 @@ Rectangle {
             objectName: panel.namePrefix + "Status"
             visible: panel.hasProgress
             text: panel.statusLine
-            color: "#BDBDBD"
+            color: AppTheme.textFaint
             font: AppTextStyle.body2
             textFormat: Text.PlainText
         }
@@ -102,9 +102,9 @@ Rectangle {
             objectName: panel.namePrefix + "Bar"
             visible: panel.hasProgress
             width: parent.width
-            height: 6
-            radius: 3
-            color: Qt.rgba(1, 1, 1, 0.2)
+            height: Dimens.gap6
+            radius: height / 2
+            color: AppTheme.alpha(AppTheme.white, 0.2)
 
             Rectangle {
                 objectName: panel.namePrefix + "BarFill"

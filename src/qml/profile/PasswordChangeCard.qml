@@ -9,9 +9,9 @@ HomeCard {
     id: root
     objectName: "passwordChangeCard"
     required property HomeController controller
-    readonly property real pad: Dimens.w(20)
 
-    implicitHeight: column.implicitHeight + 2 * pad
+    heading: "Change Password"
+    iconName: "lock"
 
     function submit() {
         if (!controller)
@@ -34,113 +34,93 @@ HomeCard {
         }
     }
 
-    ColumnLayout {
-        id: column
-        anchors.left: parent.left
-        anchors.right: parent.right
-        anchors.top: parent.top
-        anchors.margins: root.pad
-        spacing: Dimens.h(14)
 
+
+    ProfileTextField {
+        id: currentField
+        objectName: "currentPasswordField"
+        Layout.fillWidth: true
+        label: "Current Password"
+        hintText: "Enter your current password"
+        iconName: "lock_outline"
+        password: true
+        validator: function(value) { return root.controller ? root.controller.checkCurrentPassword(value) : "" }
+        onSubmitted: newField.input.forceActiveFocus()
+    }
+    ProfileTextField {
+        id: newField
+        objectName: "newPasswordField"
+        Layout.fillWidth: true
+        label: "New Password"
+        hintText: "Enter your new password"
+        iconName: "lock_outline"
+        password: true
+        validator: function(value) { return root.controller ? root.controller.checkNewPassword(value) : "" }
+        onSubmitted: confirmField.input.forceActiveFocus()
+        // The confirmation is compared with this field: check it again as this one changes.
+        onTextChanged: if (confirmField.errorText.length > 0) confirmField.validate()
+    }
+    ProfileTextField {
+        id: confirmField
+        objectName: "confirmPasswordField"
+        Layout.fillWidth: true
+        label: "Confirm Password"
+        hintText: "Confirm your new password"
+        iconName: "lock_outline"
+        password: true
+        validator: function(value) { return root.controller ? root.controller.checkConfirmPassword(value, newField.text) : "" }
+        onSubmitted: root.submit()
+    }
+
+    Rectangle {
+        Layout.fillWidth: true
+        implicitHeight: requirements.implicitHeight + Dimens.h(12) * 2
+        radius: Dimens.r(12)
+        color: AppTheme.alpha(AppTheme.primary, 0.08)
+        border.width: 1
+        border.color: AppTheme.alpha(AppTheme.primary, 0.3)
         RowLayout {
-            spacing: Dimens.w(8)
-            MaterialIcon { name: "lock"; size: Dimens.sp(22); color: AppTheme.primary }
-            Label {
-                text: "Change Password"
-                font: AppTextStyle.titleMedium
-                color: AppTheme.black
-                textFormat: Text.PlainText
-                Accessible.role: Accessible.Heading
+            id: requirements
+            anchors.fill: parent
+            anchors.leftMargin: Dimens.w(14)
+            anchors.rightMargin: Dimens.w(14)
+            spacing: Dimens.w(10)
+            MaterialIcon {
+                Layout.alignment: Qt.AlignTop
+                name: "info"
+                size: Dimens.sp(20)
+                color: AppTheme.primary
             }
-        }
-        HomeDivider {}
-
-        ProfileTextField {
-            id: currentField
-            objectName: "currentPasswordField"
-            Layout.fillWidth: true
-            label: "Current Password"
-            hintText: "Enter your current password"
-            iconName: "lock_outline"
-            password: true
-            validator: function(value) { return root.controller ? root.controller.checkCurrentPassword(value) : "" }
-            onSubmitted: newField.input.forceActiveFocus()
-        }
-        ProfileTextField {
-            id: newField
-            objectName: "newPasswordField"
-            Layout.fillWidth: true
-            label: "New Password"
-            hintText: "Enter your new password"
-            iconName: "lock_outline"
-            password: true
-            validator: function(value) { return root.controller ? root.controller.checkNewPassword(value) : "" }
-            onSubmitted: confirmField.input.forceActiveFocus()
-            // The confirmation is compared with this field: check it again as this one changes.
-            onTextChanged: if (confirmField.errorText.length > 0) confirmField.validate()
-        }
-        ProfileTextField {
-            id: confirmField
-            objectName: "confirmPasswordField"
-            Layout.fillWidth: true
-            label: "Confirm Password"
-            hintText: "Confirm your new password"
-            iconName: "lock_outline"
-            password: true
-            validator: function(value) { return root.controller ? root.controller.checkConfirmPassword(value, newField.text) : "" }
-            onSubmitted: root.submit()
-        }
-
-        Rectangle {
-            Layout.fillWidth: true
-            implicitHeight: requirements.implicitHeight + Dimens.h(12) * 2
-            radius: Dimens.r(12)
-            color: Qt.rgba(AppTheme.primary.r, AppTheme.primary.g, AppTheme.primary.b, 0.08)
-            border.width: 1
-            border.color: Qt.rgba(AppTheme.primary.r, AppTheme.primary.g, AppTheme.primary.b, 0.3)
-            RowLayout {
-                id: requirements
-                anchors.fill: parent
-                anchors.leftMargin: Dimens.w(14)
-                anchors.rightMargin: Dimens.w(14)
-                spacing: Dimens.w(10)
-                MaterialIcon {
-                    Layout.alignment: Qt.AlignTop
-                    name: "info"
-                    size: Dimens.sp(20)
-                    color: AppTheme.primary
+            ColumnLayout {
+                Layout.fillWidth: true
+                spacing: Dimens.h(4)
+                Label {
+                    text: "Password Requirements"
+                    font: AppTextStyle.titleSmall
+                    color: AppTheme.black
+                    textFormat: Text.PlainText
                 }
-                ColumnLayout {
-                    Layout.fillWidth: true
-                    spacing: Dimens.h(4)
-                    Label {
-                        text: "Password Requirements"
-                        font: AppTextStyle.titleSmall
-                        color: AppTheme.black
+                Repeater {
+                    model: ["• Minimum 8 characters", "• Include at least one uppercase letter",
+                            "• Include at least one number"]
+                    delegate: Label {
+                        required property string modelData
+                        Layout.fillWidth: true
+                        text: modelData
+                        font: AppTextStyle.body2
+                        color: AppTheme.textOnSurface
+                        wrapMode: Text.Wrap
                         textFormat: Text.PlainText
                     }
-                    Repeater {
-                        model: ["• Minimum 8 characters", "• Include at least one uppercase letter",
-                                "• Include at least one number"]
-                        delegate: Label {
-                            required property string modelData
-                            Layout.fillWidth: true
-                            text: modelData
-                            font: AppTextStyle.body2
-                            color: AppTheme.textOnSurface
-                            wrapMode: Text.Wrap
-                            textFormat: Text.PlainText
-                        }
-                    }
                 }
             }
         }
+    }
 
-        ProfileActionButton {
-            objectName: "changePasswordButton"
-            text: "Change Password"
-            iconName: "lock_reset"
-            onClicked: root.submit()
-        }
+    AppButton {
+        objectName: "changePasswordButton"
+        text: "Change Password"
+        iconName: "lock_reset"
+        onClicked: root.submit()
     }
 }

@@ -31,16 +31,7 @@ Item {
         width: root.width - 2 * root.pad
         spacing: 0
 
-        Label {
-            text: "My Profile"
-            font: AppTextStyle.titleExtraLarge
-            color: AppTheme.black
-            textFormat: Text.PlainText
-            Accessible.role: Accessible.Heading
-        }
-        Item { Layout.preferredHeight: Dimens.h(12) }
-        HomeDivider { thickness: 2 }
-        Item { Layout.preferredHeight: Dimens.h(20) }
+        PageTitle { text: "My Profile" }
 
         ProfileIdentityCard {
             Layout.fillWidth: true

@@ -28,6 +28,7 @@ ColumnLayout {
         errorText = validator ? (validator(field.text) || "") : ""
         return errorText
     }
+    function nameAfterEcho(echoMode) { return label }
     function clear() {
         field.text = ""
         errorText = ""
@@ -60,14 +61,17 @@ ColumnLayout {
         topPadding: Math.max(10, Dimens.h(12))
         bottomPadding: Math.max(10, Dimens.h(12))
         Accessible.role: Accessible.EditableText
-        Accessible.name: root.label
+        // Named again after each change of the echo mode: Qt 6.4 drops the name of a text field
+        // that becomes a password field.
+        Accessible.name: root.nameAfterEcho(echoMode)
         Accessible.passwordEdit: root.password && !root.revealed
-        onTextEdited: if (root.errorText.length > 0) root.validate()
+        // Any change, also one made through the accessibility interface.
+        onTextChanged: if (root.errorText.length > 0) root.validate()
         onAccepted: root.submitted()
 
         background: Rectangle {
             radius: Dimens.r(8)
-            color: root.locked ? "#EBEBEF" : AppTheme.fieldFill
+            color: root.locked ? AppTheme.fieldFillLocked : AppTheme.fieldFill
             border.width: root.errorText.length > 0 || field.activeFocus ? Math.max(1, Dimens.r(2)) : 0
             border.color: root.errorText.length > 0 ? AppTheme.error : AppTheme.primary
         }

@@ -16,7 +16,7 @@ DialogPanel {
     property int selectedYear: picker ? picker.initialYear : 2025
     property int selectedMonth: picker ? picker.initialMonth : 1
     property int selectedDay: picker ? picker.initialDay : 1
-    readonly property color brand: "#41B448"
+    readonly property color brand: AppTheme.primary
     readonly property var firstDate: picker ? picker.firstDate.split("-").map(Number) : [1900, 1, 1]
     readonly property var lastDate: picker ? picker.lastDate.split("-").map(Number) : [2100, 12, 31]
 
@@ -36,18 +36,18 @@ DialogPanel {
     Rectangle {
         width: parent.width + 2 * panel.horizontalPadding
         x: -panel.horizontalPadding
-        height: header.implicitHeight + 32
-        radius: 24
+        height: header.implicitHeight + 2 * Dimens.gap16
+        radius: Dimens.radiusDialog
         color: panel.brand
-        Rectangle { anchors.bottom: parent.bottom; width: parent.width; height: 24; color: parent.color }
+        Rectangle { anchors.bottom: parent.bottom; width: parent.width; height: parent.radius; color: parent.color }
         Column {
             id: header
-            x: 24
-            y: 16
-            spacing: 4
+            x: Dimens.gap24
+            y: Dimens.gap16
+            spacing: Dimens.gap4
             Label {
                 text: "Select date"
-                color: Qt.rgba(1, 1, 1, 0.85)
+                color: AppTheme.alpha(AppTheme.white, 0.85)
                 font: AppTextStyle.caption
                 textFormat: Text.PlainText
             }
@@ -60,7 +60,7 @@ DialogPanel {
             }
         }
     }
-    Item { width: 1; height: 8 }
+    Item { width: 1; height: Dimens.gap8 }
     RowLayout {
         width: parent.width
         ToolButton {
@@ -135,7 +135,7 @@ DialogPanel {
                 width: Math.min(parent.width, parent.height)
                 height: width
                 radius: width / 2
-                color: day.selected ? panel.brand : "transparent"
+                color: day.selected ? panel.brand : AppTheme.transparent
                 border.width: day.visualFocus ? 1 : 0
                 border.color: panel.brand
             }
@@ -143,7 +143,7 @@ DialogPanel {
                 text: day.dayNumber
                 horizontalAlignment: Text.AlignHCenter
                 verticalAlignment: Text.AlignVCenter
-                color: day.selected ? AppTheme.white : day.selectable ? AppTheme.textOnSurface : "#C8C8C8"
+                color: day.selected ? AppTheme.white : day.selectable ? AppTheme.textOnSurface : AppTheme.textDisabled
                 font: AppTextStyle.body2
             }
         }

@@ -14,7 +14,7 @@ CustomTextFormField {
     text: picker ? picker.text : ""
     onTapped: if (picker) picker.openPicker()
     suffixIcon: Component {
-        MaterialIcon { name: "calendar_today"; size: 20; color: "#41B448" }
+        MaterialIcon { name: "calendar_today"; size: Dimens.icon; color: AppTheme.primary }
     }
     Connections {
         target: root.picker

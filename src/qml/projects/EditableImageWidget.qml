@@ -12,13 +12,13 @@ Item {
     property string image
     property string key
     property real tileSize: 200
-    property real radius: 12
+    property real radius: Dimens.radiusMedium
     property int fit: Image.PreserveAspectFit
-    property color borderColor: "#BDBDBD"
+    property color borderColor: AppTheme.textFaint
     property real borderWidth: 1
-    property color editColor: "#1976D2"
-    property color clearColor: "#D32F2F"
-    property color uploadColor: "#41B448"
+    property color editColor: AppTheme.blue
+    property color clearColor: AppTheme.redDark
+    property color uploadColor: AppTheme.primary
     property string uploadLabel: "Upload"
     property string placeholder
     // Called with the local path of the image to upload.
@@ -50,7 +50,7 @@ Item {
         id: frame
         anchors.fill: parent
         radius: root.radius
-        color: root.shown.length > 0 ? AppTheme.white : "#F2F2F2"
+        color: root.shown.length > 0 ? AppTheme.white : AppTheme.tileFill
         border.width: root.borderWidth
         border.color: root.borderColor
         clip: true
@@ -66,13 +66,13 @@ Item {
         }
         Label {
             anchors.centerIn: parent
-            width: parent.width - 24
+            width: parent.width - 2 * Dimens.gap12
             visible: root.shown.length === 0
             text: root.placeholder
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.Wrap
             color: AppTheme.grey
-            font.pixelSize: 14
+            font: AppTextStyle.plain14
             textFormat: Text.PlainText
         }
 
@@ -84,12 +84,12 @@ Item {
             anchors.right: parent.right
             anchors.bottom: parent.bottom
             height: 48
-            color: Qt.rgba(0, 0, 0, 0.5)
+            color: AppTheme.scrim
             AbstractButton {
                 id: uploadButton
                 objectName: "editableImageUpload"
                 anchors.centerIn: parent
-                padding: 8
+                padding: Dimens.gap8
                 leftPadding: 14
                 rightPadding: 14
                 text: root.uploadLabel
@@ -103,12 +103,12 @@ Item {
                     root.controller.hideUploadBar()
                 }
                 background: Rectangle {
-                    radius: 6
-                    color: Qt.rgba(root.uploadColor.r, root.uploadColor.g, root.uploadColor.b, 0.7)
+                    radius: Dimens.radiusSmall
+                    color: AppTheme.alpha(root.uploadColor, 0.7)
                 }
                 contentItem: Row {
-                    spacing: 6
-                    MaterialIcon { anchors.verticalCenter: parent.verticalCenter; name: "cloud_upload"; size: 18; color: AppTheme.white }
+                    spacing: Dimens.gap6
+                    MaterialIcon { anchors.verticalCenter: parent.verticalCenter; name: "cloud_upload"; size: Dimens.iconMedium; color: AppTheme.white }
                     Label {
                         anchors.verticalCenter: parent.verticalCenter
                         text: uploadButton.text
@@ -121,30 +121,21 @@ Item {
         }
     }
 
-    component TileButton: AbstractButton {
-        id: round
-        property string iconName
-        property color tint
-        width: 32
-        height: 32
-        Accessible.role: Accessible.Button
-        Accessible.name: text
-        Accessible.onPressAction: clicked()
-        ToolTip.visible: hovered
-        ToolTip.text: text
-        hoverEnabled: true
-        background: Rectangle { radius: 16; color: round.tint; opacity: round.hovered ? 0.85 : 1 }
-        contentItem: MaterialIcon { name: round.iconName; size: 18; color: AppTheme.white }
+    component TileButton: AppIconButton {
+        style: "filled"
+        size: 32
+        iconSize: Dimens.iconMedium
+        tooltipDelay: 0
     }
 
     TileButton {
         objectName: "editableImageEdit"
         anchors.top: parent.top
         anchors.right: parent.right
-        anchors.margins: 8
+        anchors.margins: Dimens.gap8
         text: "Choose image"
         iconName: "edit"
-        tint: root.editColor
+        iconColor: root.editColor
         onClicked: if (root.controller) root.controller.pickImage()
     }
     TileButton {
@@ -153,10 +144,10 @@ Item {
         anchors.top: parent.top
         anchors.topMargin: 48
         anchors.right: parent.right
-        anchors.rightMargin: 8
+        anchors.rightMargin: Dimens.gap8
         text: "Clear image"
         iconName: "close"
-        tint: root.clearColor
+        iconColor: root.clearColor
         onClicked: if (root.controller) root.controller.confirmClearImage()
     }
 }

@@ -19,7 +19,7 @@ Item {
         MaterialIcon {
             anchors.horizontalCenter: parent.horizontalCenter
             name: "event_busy"
-            size: 64
+            size: Dimens.iconHuge
             color: AppTheme.grey
         }
         Label {

@@ -5,13 +5,14 @@ import QtQuick.Layouts
 
 // "Event Information": the counts the service sent, then type, status, business and the last
 // update.
-ProjectInfoCard {
+AppCard {
     id: root
     objectName: "eventInfoCard"
     required property var project
+    elevation: 2
     heading: "Event Information"
     iconName: "info"
-    tint: "#7B1FA2"
+    iconColor: AppTheme.purple
 
     component Counter: RowLayout {
         id: counter
@@ -21,14 +22,8 @@ ProjectInfoCard {
         property string caption
         Layout.fillWidth: true
         Layout.preferredWidth: 1
-        spacing: 10
-        Rectangle {
-            width: 40
-            height: 40
-            radius: 20
-            color: Qt.rgba(counter.tint.r, counter.tint.g, counter.tint.b, 0.15)
-            MaterialIcon { anchors.centerIn: parent; name: counter.iconName; size: 20; color: counter.tint }
-        }
+        spacing: Dimens.gap10
+        IconBadge { iconName: counter.iconName; color: counter.tint; tintOpacity: 0.15 }
         Column {
             Layout.fillWidth: true
             Label {
@@ -49,20 +44,20 @@ ProjectInfoCard {
 
     Rectangle {
         width: parent.width
-        height: counters.implicitHeight + 24
-        radius: 12
-        color: "#F5F5F5"
+        height: counters.implicitHeight + 2 * Dimens.gap12
+        radius: Dimens.radiusMedium
+        color: AppTheme.panelFill
         RowLayout {
             id: counters
             anchors.fill: parent
-            anchors.margins: 12
-            Counter { objectName: "infoGalleries"; iconName: "collections"; tint: "#FFA000"; value: String(root.project.galleryCount || 0); caption: "Galleries" }
-            Counter { objectName: "infoPhotos"; iconName: "image"; tint: "#009688"; value: String(root.project.photoCount || 0); caption: "Photos" }
+            anchors.margins: Dimens.gap12
+            Counter { objectName: "infoGalleries"; iconName: "collections"; tint: AppTheme.amber; value: String(root.project.galleryCount || 0); caption: "Galleries" }
+            Counter { objectName: "infoPhotos"; iconName: "image"; tint: AppTheme.teal; value: String(root.project.photoCount || 0); caption: "Photos" }
         }
     }
     Row {
         width: parent.width
-        spacing: Dimens.w(16)
+        spacing: Dimens.kSizedBoxW16
         readonly property real half: (width - spacing) / 2
         Column {
             width: parent.half

@@ -6,7 +6,7 @@ import QtQuick.Layouts
 // The folders of one kind of the open project: the share panel (digital galleries and photo
 // selections), the heading with the PIN and "Add Folder", and one row per folder with rename and
 // delete. A row opens its gallery.
-ProjectPanel {
+AppCard {
     id: root
     objectName: "galleryFolderManage"
     required property ManageProjectController controller
@@ -24,28 +24,12 @@ ProjectPanel {
                                   : "Digital Gallery"
 
     elevation: 1
-    padding: 16
+    padding: Dimens.gap16
 
-    component RoundAction: ToolButton {
-        id: action
-        property string iconName
-        property color tint
-        implicitWidth: 34
-        implicitHeight: 34
-        padding: 0
-        ToolTip.visible: hovered
-        ToolTip.text: text
-        ToolTip.delay: 500
-        Accessible.role: Accessible.Button
-        Accessible.name: text
-        Accessible.onPressAction: clicked()
-        background: Rectangle {
-            radius: width / 2
-            color: Qt.rgba(action.tint.r, action.tint.g, action.tint.b, action.hovered ? 0.2 : 0.1)
-            border.width: action.visualFocus ? 1 : 0
-            border.color: action.tint
-        }
-        contentItem: MaterialIcon { name: action.iconName; size: 18; color: action.tint }
+    component RoundAction: AppIconButton {
+        style: "tinted"
+        size: 34
+        iconSize: Dimens.iconMedium
     }
 
     Column {
@@ -58,11 +42,11 @@ ProjectPanel {
             kind: root.kind
             controller: root.controller
         }
-        Item { visible: root.shared; width: 1; height: 16 }
+        Item { visible: root.shared; width: 1; height: Dimens.gap16 }
 
         RowLayout {
             width: parent.width
-            spacing: 12
+            spacing: Dimens.gap12
             Label {
                 objectName: "folderPageTitle"
                 text: root.title
@@ -76,28 +60,26 @@ ProjectPanel {
                 pin: root.kind === 2 ? (root.project.photoSelectionPin || "") : (root.project.galleryPin || "")
             }
             Item { Layout.fillWidth: true }
-            RoundAction {
+            AppIconButton {
                 objectName: "addFolderButton"
+                style: "bare"
                 text: "Add Folder"
                 iconName: "add_circle_outline"
-                tint: "#1976D2"
-                implicitWidth: 40
-                implicitHeight: 40
-                background: Item {}
-                contentItem: MaterialIcon { name: "add_circle_outline"; size: 28; color: "#1976D2" }
+                iconSize: 28
+                iconColor: AppTheme.blue
                 onClicked: root.controller.addFolder(root.kind)
             }
         }
-        Item { width: 1; height: 8 }
-        Rectangle { width: parent.width; height: 1; color: Qt.rgba(0, 0, 0, 0.08) }
-        Item { width: 1; height: 8 }
+        Item { width: 1; height: Dimens.gap8 }
+        Divider { width: parent.width; color: AppTheme.dividerLight }
+        Item { width: 1; height: Dimens.gap8 }
 
         Label {
             objectName: "noFolders"
             visible: root.folders.length === 0
             width: parent.width
-            topPadding: 24
-            bottomPadding: 24
+            topPadding: Dimens.gap24
+            bottomPadding: Dimens.gap24
             horizontalAlignment: Text.AlignHCenter
             text: "No folders added."
             color: AppTheme.grey
@@ -123,13 +105,13 @@ ProjectPanel {
                 onClicked: root.controller.openGallery(modelData.id, root.kind)
                 HoverHandler { cursorShape: Qt.PointingHandCursor }
                 background: Rectangle {
-                    radius: 8
-                    color: row.hovered || row.visualFocus ? Qt.rgba(0, 0, 0, 0.04) : "transparent"
+                    radius: Dimens.radius
+                    color: row.hovered || row.visualFocus ? AppTheme.hoverTintLight : AppTheme.transparent
                 }
                 contentItem: RowLayout {
-                    spacing: 12
-                    Item { Layout.preferredWidth: 4 }
-                    MaterialIcon { name: "folder"; size: 26; color: "#FB8C00" }
+                    spacing: Dimens.gap12
+                    Item { Layout.preferredWidth: Dimens.gap4 }
+                    MaterialIcon { name: "folder"; size: 26; color: AppTheme.orangeLight }
                     Label {
                         objectName: "folderName"
                         Layout.fillWidth: true
@@ -143,17 +125,17 @@ ProjectPanel {
                         objectName: "renameFolderButton"
                         text: "Rename folder"
                         iconName: "edit"
-                        tint: "#1976D2"
+                        iconColor: AppTheme.blue
                         onClicked: root.controller.renameFolderDialog(row.modelData.id)
                     }
                     RoundAction {
                         objectName: "deleteFolderButton"
                         text: "Delete folder"
                         iconName: "delete"
-                        tint: "#D32F2F"
+                        iconColor: AppTheme.redDark
                         onClicked: root.controller.deleteFolder(row.modelData.id)
                     }
-                    Item { Layout.preferredWidth: 4 }
+                    Item { Layout.preferredWidth: Dimens.gap4 }
                 }
             }
         }

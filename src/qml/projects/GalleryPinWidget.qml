@@ -7,23 +7,22 @@ Row {
     id: root
     objectName: "galleryPin"
     property string pin
-    spacing: 4
+    spacing: Dimens.gap4
     Accessible.role: Accessible.StaticText
     Accessible.name: "PIN " + pin
 
     MaterialIcon {
         anchors.verticalCenter: parent.verticalCenter
         name: "lock"
-        size: 20
-        color: "#41B448"
+        size: Dimens.icon
+        color: AppTheme.primary
     }
     Label {
         objectName: "galleryPinText"
         anchors.verticalCenter: parent.verticalCenter
         text: root.pin
-        color: "#41B448"
-        font.pixelSize: Math.max(13, Dimens.sp(15))
-        font.weight: Font.Bold
+        color: AppTheme.primary
+        font: AppTextStyle.pin
         textFormat: Text.PlainText
     }
 }

@@ -30,7 +30,6 @@ Rectangle {
     readonly property string note: kind === 2 ? "Share this link with clients to allow them to make their photo selections."
                                  : kind === 3 ? "Share this link with clients to register for AI delivery."
                                  : "Share this link with clients to allow them to view digital gallery."
-    readonly property color purple: "#7B1FA2"
 
     function copyUrl() {
         if (kind === 2)
@@ -41,43 +40,32 @@ Rectangle {
             Utils.shareDigitalGalleryUrl(shareUrl, pin)
     }
 
-    implicitHeight: column.implicitHeight + 32
-    radius: 12
-    color: "#F7EFFA"
+    implicitHeight: column.implicitHeight + 2 * Dimens.gap16
+    radius: Dimens.radiusMedium
+    color: AppTheme.purplePale
     border.width: 1
-    border.color: Qt.rgba(0.482, 0.122, 0.635, 0.35)
+    border.color: AppTheme.alpha(AppTheme.purple, 0.35)
 
-    component IconAction: ToolButton {
-        id: action
-        property string iconName
-        implicitWidth: 40
-        implicitHeight: 40
-        padding: 0
-        ToolTip.visible: hovered
-        ToolTip.text: text
-        ToolTip.delay: 500
-        display: AbstractButton.IconOnly
-        Accessible.role: Accessible.Button
-        Accessible.name: text
-        Accessible.onPressAction: clicked()
-        contentItem: MaterialIcon { name: action.iconName; size: 20; color: root.purple }
+    component IconAction: AppIconButton {
+        iconSize: Dimens.icon
+        iconColor: AppTheme.purple
     }
 
     Column {
         id: column
-        x: 16
-        y: 16
-        width: parent.width - 32
-        spacing: 12
+        x: Dimens.gap16
+        y: Dimens.gap16
+        width: parent.width - 2 * Dimens.gap16
+        spacing: Dimens.gap12
 
         Row {
-            spacing: 8
-            MaterialIcon { anchors.verticalCenter: parent.verticalCenter; name: "share"; size: 20; color: root.purple }
+            spacing: Dimens.gap8
+            MaterialIcon { anchors.verticalCenter: parent.verticalCenter; name: "share"; size: Dimens.icon; color: AppTheme.purple }
             Label {
                 objectName: "galleryShareHeading"
                 anchors.verticalCenter: parent.verticalCenter
                 text: root.heading
-                color: root.purple
+                color: AppTheme.purple
                 font: AppTextStyle.titleSmall
                 textFormat: Text.PlainText
                 Accessible.role: Accessible.Heading
@@ -86,16 +74,16 @@ Rectangle {
         Rectangle {
             width: parent.width
             height: 48
-            radius: 8
+            radius: Dimens.radius
             color: AppTheme.white
             border.width: 1
-            border.color: "#E0E0E0"
+            border.color: AppTheme.outline
             RowLayout {
                 anchors.fill: parent
-                anchors.leftMargin: 12
-                anchors.rightMargin: 4
-                spacing: 8
-                MaterialIcon { name: "link"; size: 20; color: AppTheme.grey }
+                anchors.leftMargin: Dimens.gap12
+                anchors.rightMargin: Dimens.gap4
+                spacing: Dimens.gap8
+                MaterialIcon { name: "link"; size: Dimens.icon; color: AppTheme.grey }
                 Label {
                     objectName: "galleryShareUrl"
                     Layout.fillWidth: true
@@ -121,10 +109,10 @@ Rectangle {
         }
         Row {
             width: parent.width
-            spacing: 6
-            MaterialIcon { id: infoIcon; anchors.verticalCenter: parent.verticalCenter; name: "info"; size: 16; color: AppTheme.grey }
+            spacing: Dimens.gap6
+            MaterialIcon { id: infoIcon; anchors.verticalCenter: parent.verticalCenter; name: "info"; size: Dimens.iconSmall; color: AppTheme.grey }
             Label {
-                width: parent.width - infoIcon.width - 6
+                width: parent.width - infoIcon.width - Dimens.gap6
                 anchors.verticalCenter: parent.verticalCenter
                 text: root.note
                 color: AppTheme.grey

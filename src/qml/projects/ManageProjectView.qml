@@ -16,40 +16,9 @@ Page {
 
     background: Rectangle { color: AppTheme.windowBackground }
 
-    header: ToolBar {
+    header: ProjectAppBar {
         objectName: "projectAppBar"
-        height: Math.max(48, Dimens.h(56))
-        background: Rectangle {
-            color: AppTheme.appBar
-            Rectangle {
-                anchors.bottom: parent.bottom
-                width: parent.width
-                height: 1
-                color: Qt.rgba(0, 0, 0, 0.08)
-            }
-        }
-        ToolButton {
-            objectName: "projectBackButton"
-            anchors.left: parent.left
-            anchors.leftMargin: 4
-            anchors.verticalCenter: parent.verticalCenter
-            Accessible.name: "Back"
-            Accessible.onPressAction: clicked()
-            onClicked: Navigator.back()
-            contentItem: MaterialIcon { name: "arrow_back"; color: AppTheme.black }
-        }
-        Label {
-            objectName: "projectAppBarTitle"
-            anchors.centerIn: parent
-            width: parent.width - Dimens.w(160)
-            horizontalAlignment: Text.AlignHCenter
-            text: root.project.title !== undefined ? root.project.title : ""
-            font: AppTextStyle.headline6
-            color: AppTheme.black
-            elide: Text.ElideRight
-            textFormat: Text.PlainText
-            Accessible.role: Accessible.Heading
-        }
+        title: root.project.title !== undefined ? root.project.title : ""
     }
 
     RowLayout {
@@ -62,11 +31,7 @@ Page {
             onItemSelected: (index) => root.controller.onNavItemSelected(index)
             onHelpSelected: root.controller.showHelp()
         }
-        Rectangle {
-            Layout.fillHeight: true
-            Layout.preferredWidth: 1
-            color: Qt.rgba(0, 0, 0, 0.12)
-        }
+        Divider { vertical: true }
         ScrollView {
             id: pageArea
             objectName: "projectPageArea"
@@ -77,13 +42,13 @@ Page {
 
             Item {
                 width: pageArea.availableWidth
-                implicitHeight: page.implicitHeight + 2 * Dimens.w(16)
+                implicitHeight: page.implicitHeight + 2 * Dimens.kSizedBoxW16
                 Loader {
                     id: page
                     objectName: "projectPage"
-                    x: Dimens.w(16)
-                    y: Dimens.w(16)
-                    width: parent.width - 2 * Dimens.w(16)
+                    x: Dimens.kSizedBoxW16
+                    y: Dimens.kSizedBoxW16
+                    width: parent.width - 2 * Dimens.kSizedBoxW16
                     height: item ? item.implicitHeight : 0
                     sourceComponent: !root.controller || !root.controller.hasProject ? notFound
                                    : root.navIndex === 1 || root.navIndex === 2 || root.navIndex === 3 ? folders

@@ -3,46 +3,43 @@ import Pivra
 import QtQuick.Controls
 
 // "Notes": the project's note, with a pencil that opens the form.
-ProjectInfoCard {
+AppCard {
     id: root
     objectName: "notesSection"
     required property var project
     signal editRequested()
     readonly property string note: project.note || ""
 
+    elevation: 2
     heading: "Notes"
     iconName: "notes"
-    tint: "#009688"
-    action: Component {
-        ToolButton {
-            objectName: "editNotesButton"
-            implicitWidth: 36
-            implicitHeight: 36
-            padding: 0
-            ToolTip.visible: hovered
-            ToolTip.text: "Edit notes"
-            Accessible.name: "Edit notes"
-            Accessible.onPressAction: clicked()
-            onClicked: root.editRequested()
-            contentItem: MaterialIcon { name: "edit"; size: 20; color: AppTheme.grey }
-        }
+    iconColor: AppTheme.teal
+    actions: AppIconButton {
+        objectName: "editNotesButton"
+        size: 36
+        text: "Edit notes"
+        tooltipDelay: 0
+        iconName: "edit"
+        iconSize: Dimens.icon
+        iconColor: AppTheme.grey
+        onClicked: root.editRequested()
     }
 
     Rectangle {
         width: parent.width
-        height: noteText.implicitHeight + 24
-        radius: 8
-        color: "#FAFAFA"
+        height: noteText.implicitHeight + 2 * Dimens.gap12
+        radius: Dimens.radius
+        color: AppTheme.noteFill
         border.width: 1
-        border.color: "#E0E0E0"
+        border.color: AppTheme.outline
         Label {
             id: noteText
             objectName: "notesText"
-            x: 12
-            y: 12
-            width: parent.width - 24
+            x: Dimens.gap12
+            y: Dimens.gap12
+            width: parent.width - 2 * Dimens.gap12
             text: root.note.length > 0 ? root.note : "No notes available for this project."
-            color: root.note.length > 0 ? AppTheme.textOnSurface : "#BDBDBD"
+            color: root.note.length > 0 ? AppTheme.textOnSurface : AppTheme.textFaint
             font: AppTextStyle.body2
             wrapMode: Text.Wrap
             textFormat: Text.PlainText

@@ -28,7 +28,7 @@ AbstractButton {
         glowRadius: root.hovered || root.visualFocus ? 10 : 6
         spread: 0.1
         cornerRadius: root.cornerRadius + glowRadius
-        color: Qt.rgba(0, 0, 0, 0.22)
+        color: AppTheme.alpha(AppTheme.black, 0.22)
     }
 
     contentItem: Item {
@@ -45,7 +45,7 @@ AbstractButton {
             layer.enabled: true
             layer.effect: OpacityMask { maskSource: mask }
 
-            Rectangle { anchors.fill: parent; color: "#D9DCE3" }
+            Rectangle { anchors.fill: parent; color: AppTheme.coverFill }
             CustomImageWidget {
                 objectName: "projectCardCover"
                 anchors.fill: parent
@@ -56,15 +56,15 @@ AbstractButton {
             Rectangle {
                 anchors.fill: parent
                 gradient: Gradient {
-                    GradientStop { position: 0.45; color: "transparent" }
-                    GradientStop { position: 1.0; color: Qt.rgba(0, 0, 0, 0.8) }
+                    GradientStop { position: 0.45; color: AppTheme.transparent }
+                    GradientStop { position: 1.0; color: AppTheme.alpha(AppTheme.black, 0.8) }
                 }
             }
         }
         Rectangle {
             anchors.fill: parent
             radius: root.cornerRadius
-            color: "transparent"
+            color: AppTheme.transparent
             border.width: root.visualFocus ? 2 : 0
             border.color: AppTheme.primary
         }
@@ -72,7 +72,7 @@ AbstractButton {
         StatusChip {
             anchors.top: parent.top
             anchors.right: parent.right
-            anchors.margins: 12
+            anchors.margins: Dimens.gap12
             status: root.project.cardStatus
         }
 
@@ -84,14 +84,14 @@ AbstractButton {
             spacing: Dimens.h(6)
 
             Rectangle {
-                width: dateRow.implicitWidth + 16
-                height: dateRow.implicitHeight + 8
+                width: dateRow.implicitWidth + Dimens.gap16
+                height: dateRow.implicitHeight + Dimens.gap8
                 radius: height / 2
-                color: Qt.rgba(0, 0, 0, 0.35)
+                color: AppTheme.alpha(AppTheme.black, 0.35)
                 Row {
                     id: dateRow
                     anchors.centerIn: parent
-                    spacing: 6
+                    spacing: Dimens.gap6
                     MaterialIcon {
                         anchors.verticalCenter: parent.verticalCenter
                         name: "calendar_today"
@@ -103,7 +103,7 @@ AbstractButton {
                         anchors.verticalCenter: parent.verticalCenter
                         text: root.project.cardDate
                         color: AppTheme.white
-                        font.pixelSize: Math.max(11, Dimens.sp(12))
+                        font: AppTextStyle.small
                         textFormat: Text.PlainText
                     }
                 }
@@ -113,8 +113,7 @@ AbstractButton {
                 width: parent.width
                 text: root.project.cardTitle
                 color: AppTheme.white
-                font.pixelSize: Math.max(15, Dimens.sp(18))
-                font.weight: Font.Bold
+                font: AppTextStyle.cardTitle
                 maximumLineCount: 2
                 wrapMode: Text.Wrap
                 elide: Text.ElideRight
@@ -122,7 +121,7 @@ AbstractButton {
             }
             Row {
                 width: parent.width
-                spacing: 4
+                spacing: Dimens.gap4
                 MaterialIcon {
                     id: placeIcon
                     anchors.verticalCenter: parent.verticalCenter
@@ -133,10 +132,10 @@ AbstractButton {
                 Label {
                     objectName: "projectCardLocation"
                     anchors.verticalCenter: parent.verticalCenter
-                    width: parent.width - placeIcon.width - 4
+                    width: parent.width - placeIcon.width - Dimens.gap4
                     text: root.project.cardLocation
-                    color: Qt.rgba(1, 1, 1, 0.9)
-                    font.pixelSize: Math.max(11, Dimens.sp(12))
+                    color: AppTheme.alpha(AppTheme.white, 0.9)
+                    font: AppTextStyle.small
                     elide: Text.ElideRight
                     textFormat: Text.PlainText
                 }
@@ -144,7 +143,7 @@ AbstractButton {
             Row {
                 spacing: Dimens.w(12)
                 Row {
-                    spacing: 4
+                    spacing: Dimens.gap4
                     MaterialIcon {
                         anchors.verticalCenter: parent.verticalCenter
                         name: "collections"
@@ -156,12 +155,12 @@ AbstractButton {
                         anchors.verticalCenter: parent.verticalCenter
                         text: root.project.galleryCount + " Galleries"
                         color: AppTheme.white
-                        font.pixelSize: Math.max(11, Dimens.sp(12))
+                        font: AppTextStyle.small
                         textFormat: Text.PlainText
                     }
                 }
                 Row {
-                    spacing: 4
+                    spacing: Dimens.gap4
                     MaterialIcon {
                         anchors.verticalCenter: parent.verticalCenter
                         name: "image"
@@ -173,7 +172,7 @@ AbstractButton {
                         anchors.verticalCenter: parent.verticalCenter
                         text: root.project.photoCount + " Photos"
                         color: AppTheme.white
-                        font.pixelSize: Math.max(11, Dimens.sp(12))
+                        font: AppTextStyle.small
                         textFormat: Text.PlainText
                     }
                 }

@@ -6,27 +6,30 @@ Row {
     id: root
     objectName: "projectDetailsCards"
     required property var project
-    spacing: Dimens.w(16)
+    spacing: Dimens.kSizedBoxW16
     readonly property real cardWidth: (width - spacing) / 2
+    readonly property real cardHeight: Math.max(dateCard.implicitHeight, locationCard.implicitHeight)
 
-    ProjectInfoCard {
+    AppCard {
         id: dateCard
         width: root.cardWidth
-        height: Math.max(dateCard.implicitHeight, locationCard.implicitHeight)
+        height: root.cardHeight
+        elevation: 2
         heading: "Date & Time"
         iconName: "schedule"
-        tint: "#1976D2"
+        iconColor: AppTheme.blue
         ProjectInfoItem { objectName: "detailsEventDate"; label: "Event Date"; value: root.project.eventDate || "" }
         ProjectInfoItem { objectName: "detailsDuration"; label: "Duration"; value: root.project.duration || "" }
         ProjectInfoItem { objectName: "detailsCreated"; label: "Created"; value: root.project.created || "" }
     }
-    ProjectInfoCard {
+    AppCard {
         id: locationCard
         width: root.cardWidth
-        height: Math.max(dateCard.implicitHeight, locationCard.implicitHeight)
+        height: root.cardHeight
+        elevation: 2
         heading: "Location"
         iconName: "place"
-        tint: "#F57C00"
+        iconColor: AppTheme.orange
         ProjectInfoItem { objectName: "detailsVenue"; label: "Venue"; value: root.project.venue || "" }
         ProjectInfoItem { objectName: "detailsCity"; label: "City"; value: root.project.city || "" }
         ProjectInfoItem { objectName: "detailsAddress"; label: "Address"; value: root.project.address || "" }

@@ -25,13 +25,13 @@ ColumnLayout {
     }
     onCurrentIndexChanged: syncIndex()
 
-    Item { Layout.preferredHeight: 8 }
+    Item { Layout.preferredHeight: Dimens.gap8 }
     Label {
         text: root.label
         color: AppTheme.black
-        font.pixelSize: Dimens.sp(16)
+        font: AppTextStyle.body1
         textFormat: Text.PlainText
-        Layout.bottomMargin: 8
+        Layout.bottomMargin: Dimens.gap8
     }
     Rectangle {
         objectName: root.objectName + "Placeholder"
@@ -39,7 +39,7 @@ ColumnLayout {
         Layout.fillWidth: true
         Layout.preferredHeight: 56
         radius: Dimens.r(8)
-        color: "#EEEEEE"
+        color: AppTheme.placeholderFill
         BusyIndicator {
             anchors.centerIn: parent
             width: 24
@@ -69,8 +69,8 @@ ColumnLayout {
             border.color: root.errorText.length > 0 ? AppTheme.error : AppTheme.primary
         }
         contentItem: Label {
-            leftPadding: 16
-            rightPadding: combo.indicator ? combo.indicator.width + 8 : 8
+            leftPadding: Dimens.gap16
+            rightPadding: combo.indicator ? combo.indicator.width + Dimens.gap8 : Dimens.gap8
             verticalAlignment: Text.AlignVCenter
             text: combo.displayText
             color: combo.currentIndex < 0 ? AppTheme.hint : AppTheme.textOnSurface
@@ -100,8 +100,8 @@ ColumnLayout {
         font: AppTextStyle.caption
         textFormat: Text.PlainText
         Layout.fillWidth: true
-        Layout.topMargin: 4
-        Layout.leftMargin: 16
+        Layout.topMargin: Dimens.gap4
+        Layout.leftMargin: Dimens.gap16
     }
-    Item { Layout.preferredHeight: 8 }
+    Item { Layout.preferredHeight: Dimens.gap8 }
 }

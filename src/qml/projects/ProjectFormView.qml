@@ -12,27 +12,9 @@ Page {
 
     background: Rectangle { color: AppTheme.windowBackground }
 
-    header: ToolBar {
-        height: Math.max(48, Dimens.h(56))
-        background: Rectangle { color: AppTheme.appBar }
-        ToolButton {
-            objectName: "formBackButton"
-            anchors.left: parent.left
-            anchors.leftMargin: 4
-            anchors.verticalCenter: parent.verticalCenter
-            Accessible.name: "Back"
-            Accessible.onPressAction: clicked()
-            onClicked: Navigator.back()
-            contentItem: MaterialIcon { name: "arrow_back"; color: AppTheme.black }
-        }
-        Label {
-            anchors.centerIn: parent
-            text: root.editing ? "Edit Project" : "Create New Project"
-            font: AppTextStyle.headline6
-            color: AppTheme.black
-            textFormat: Text.PlainText
-            Accessible.role: Accessible.Heading
-        }
+    header: ProjectAppBar {
+        divider: false
+        title: root.editing ? "Edit Project" : "Create New Project"
     }
 
     ScrollView {
@@ -43,13 +25,13 @@ Page {
 
         Item {
             width: scroll.availableWidth
-            implicitHeight: form.implicitHeight + 32
+            implicitHeight: form.implicitHeight + 2 * Dimens.gap16
             ProjectFormWidget {
                 id: form
                 controller: root.controller
-                width: Math.min(1000, parent.width - 32)
+                width: Math.min(1000, parent.width - 2 * Dimens.gap16)
                 x: (parent.width - width) / 2
-                y: 16
+                y: Dimens.gap16
             }
         }
     }

@@ -6,7 +6,7 @@ import QtQuick.Layouts
 // The project form in its card: heading, the fields in two columns (stacked when the card is
 // 600 wide or less), and Cancel / the main button. Fields are checked when the form is
 // submitted; each shows its message under it.
-ProjectPanel {
+AppCard {
     id: root
     objectName: "projectFormWidget"
     required property ProjectFormController controller
@@ -14,9 +14,9 @@ ProjectPanel {
     readonly property bool busy: controller ? controller.isLoading : false
     readonly property bool wide: width - 2 * padding > 600
 
-    radius: 16
+    radius: Dimens.radiusLarge
     elevation: 2
-    padding: 24
+    padding: Dimens.gap24
 
     function errorOf(key) {
         const errors = controller ? controller.errors : ({})
@@ -53,8 +53,8 @@ ProjectPanel {
             objectName: "formColumns"
             width: parent.width
             columns: root.wide ? 2 : 1
-            columnSpacing: 20
-            rowSpacing: 16
+            columnSpacing: Dimens.gap20
+            rowSpacing: Dimens.gap16
 
             ColumnLayout {
                 id: leftColumn
@@ -138,7 +138,7 @@ ProjectPanel {
 
         RowLayout {
             width: parent.width
-            spacing: 12
+            spacing: Dimens.gap12
             Item { Layout.fillWidth: true }
             AppTextButton {
                 objectName: "formCancelButton"

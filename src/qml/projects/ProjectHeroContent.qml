@@ -9,7 +9,7 @@ Item {
     required property ManageProjectController controller
     required property var project
 
-    implicitHeight: column.implicitHeight + 2 * Dimens.w(16)
+    implicitHeight: column.implicitHeight + 2 * Dimens.kSizedBoxW16
 
     component InfoRow: RowLayout {
         id: row
@@ -17,8 +17,8 @@ Item {
         property string label
         property string value
         width: parent.width
-        spacing: 8
-        MaterialIcon { name: row.iconName; size: 18; color: AppTheme.primary }
+        spacing: Dimens.gap8
+        MaterialIcon { name: row.iconName; size: Dimens.iconMedium; color: AppTheme.primary }
         Label {
             text: row.label + ":"
             color: AppTheme.grey
@@ -37,15 +37,15 @@ Item {
 
     Column {
         id: column
-        x: Dimens.w(16)
-        y: Dimens.w(16)
-        width: parent.width - 2 * Dimens.w(16)
+        x: Dimens.kSizedBoxW16
+        y: Dimens.kSizedBoxW16
+        width: parent.width - 2 * Dimens.kSizedBoxW16
         spacing: Dimens.h(10)
 
         RowLayout {
             width: parent.width
-            spacing: 8
-            MaterialIcon { name: "category"; size: 20; color: AppTheme.secondary }
+            spacing: Dimens.gap8
+            MaterialIcon { name: "category"; size: Dimens.icon; color: AppTheme.secondary }
             Label {
                 objectName: "heroEventType"
                 Layout.fillWidth: true

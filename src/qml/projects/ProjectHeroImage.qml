@@ -12,10 +12,10 @@ Rectangle {
     readonly property bool hasCover: coverImage.length > 0
 
     implicitHeight: hasCover ? Dimens.h(300) : Dimens.h(180)
-    color: "#EEEEEE"
+    color: AppTheme.placeholderFill
 
-    Rectangle { width: parent.width; height: 1; color: "#D6D6D6" }
-    Rectangle { anchors.bottom: parent.bottom; width: parent.width; height: 1; color: "#D6D6D6" }
+    Divider { width: parent.width; color: AppTheme.outlineStrong }
+    Divider { anchors.bottom: parent.bottom; width: parent.width; color: AppTheme.outlineStrong }
 
     Item {
         anchors.fill: parent
@@ -33,53 +33,32 @@ Rectangle {
         Rectangle {
             anchors.fill: parent
             gradient: Gradient {
-                GradientStop { position: 0.0; color: Qt.rgba(0, 0, 0, 0.15) }
-                GradientStop { position: 1.0; color: Qt.rgba(0, 0, 0, 0.05) }
+                GradientStop { position: 0.0; color: AppTheme.alpha(AppTheme.black, 0.15) }
+                GradientStop { position: 1.0; color: AppTheme.hoverTint }
             }
         }
         // The small white menu at the top right.
         Rectangle {
             anchors.top: parent.top
             anchors.right: parent.right
-            anchors.margins: 8
+            anchors.margins: Dimens.gap8
             width: menu.implicitWidth
             height: menu.implicitHeight
-            radius: 8
+            radius: Dimens.radius
             color: AppTheme.white
             border.width: 1
-            border.color: Qt.rgba(0, 0, 0, 0.08)
+            border.color: AppTheme.dividerLight
             Column {
                 id: menu
-                component MenuEntry: AbstractButton {
-                    id: entry
-                    property string iconName
-                    property color tint: AppTheme.textOnSurface
+                component MenuEntry: RowButton {
                     width: Math.max(implicitWidth, menu.width)
-                    padding: 8
-                    leftPadding: 12
-                    rightPadding: 16
-                    hoverEnabled: true
-                    focusPolicy: Qt.StrongFocus
-                    Accessible.role: Accessible.Button
-                    Accessible.name: text
-                    Accessible.onPressAction: clicked()
-                    Keys.onReturnPressed: clicked()
-                    HoverHandler { cursorShape: Qt.PointingHandCursor }
-                    background: Rectangle {
-                        radius: 8
-                        color: entry.hovered || entry.visualFocus ? Qt.rgba(0, 0, 0, 0.05) : "transparent"
-                    }
-                    contentItem: Row {
-                        spacing: 8
-                        MaterialIcon { anchors.verticalCenter: parent.verticalCenter; name: entry.iconName; size: 18; color: entry.tint }
-                        Label {
-                            anchors.verticalCenter: parent.verticalCenter
-                            text: entry.text
-                            color: entry.tint
-                            font: AppTextStyle.body2
-                            textFormat: Text.PlainText
-                        }
-                    }
+                    padding: Dimens.gap8
+                    leftPadding: Dimens.gap12
+                    rightPadding: Dimens.gap16
+                    spacing: Dimens.gap8
+                    radius: Dimens.radius
+                    iconSize: Dimens.iconMedium
+                    font: AppTextStyle.body2
                 }
                 MenuEntry {
                     objectName: "changeCoverButton"
@@ -87,7 +66,7 @@ Rectangle {
                     iconName: "edit"
                     onClicked: root.controller.pickCoverImage()
                 }
-                Rectangle { width: menu.width; height: 1; color: Qt.rgba(0, 0, 0, 0.08) }
+                Divider { width: menu.width; color: AppTheme.dividerLight }
                 MenuEntry {
                     objectName: "removeCoverButton"
                     text: "Remove photo"
@@ -105,7 +84,7 @@ Rectangle {
         MaterialIcon {
             anchors.horizontalCenter: parent.horizontalCenter
             name: "image"
-            size: 64
+            size: Dimens.iconHuge
             color: AppTheme.grey
         }
         CustomButton {
@@ -114,8 +93,8 @@ Rectangle {
             text: "Choose Banner"
             onClicked: root.controller.pickCoverImage()
             contentItem: Row {
-                spacing: 8
-                MaterialIcon { anchors.verticalCenter: parent.verticalCenter; name: "add_a_photo"; size: 18; color: AppTheme.white }
+                spacing: Dimens.gap8
+                MaterialIcon { anchors.verticalCenter: parent.verticalCenter; name: "add_a_photo"; size: Dimens.iconMedium; color: AppTheme.white }
                 Label {
                     anchors.verticalCenter: parent.verticalCenter
                     text: "Choose Banner"

@@ -17,18 +17,18 @@ Item {
         anchors.fill: frame
         glowRadius: 4
         spread: 0.05
-        cornerRadius: glowRadius + 20
-        color: Qt.rgba(0, 0, 0, 0.08)
+        cornerRadius: glowRadius + frame.radius
+        color: AppTheme.dividerLight
     }
     // Rounded at the bottom only.
     Rectangle {
         id: frame
         anchors.fill: parent
-        radius: 20
+        radius: Dimens.radiusPill
         color: AppTheme.surface
         Rectangle {
             width: parent.width
-            height: 20
+            height: parent.radius
             color: parent.color
         }
     }
@@ -49,7 +49,7 @@ Item {
                     id: titleButton
                     objectName: "heroTitleButton"
                     anchors.verticalCenter: parent.verticalCenter
-                    padding: 4
+                    padding: Dimens.gap4
                     hoverEnabled: true
                     focusPolicy: Qt.StrongFocus
                     Accessible.role: Accessible.Button
@@ -59,11 +59,11 @@ Item {
                     onClicked: root.controller.editTitle()
                     HoverHandler { cursorShape: Qt.PointingHandCursor }
                     background: Rectangle {
-                        radius: 6
-                        color: titleButton.hovered || titleButton.visualFocus ? Qt.rgba(0, 0, 0, 0.04) : "transparent"
+                        radius: Dimens.radiusSmall
+                        color: titleButton.hovered || titleButton.visualFocus ? AppTheme.hoverTintLight : AppTheme.transparent
                     }
                     contentItem: Row {
-                        spacing: 6
+                        spacing: Dimens.gap6
                         Label {
                             id: titleText
                             objectName: "heroTitle"
@@ -83,7 +83,7 @@ Item {
                         MaterialIcon {
                             anchors.verticalCenter: parent.verticalCenter
                             name: "edit"
-                            size: 18
+                            size: Dimens.iconMedium
                             color: AppTheme.grey
                         }
                     }

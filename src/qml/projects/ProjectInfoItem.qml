@@ -8,11 +8,11 @@ Column {
     property string label
     property string value
     width: parent ? parent.width : implicitWidth
-    spacing: 2
+    spacing: Dimens.gap2
     Label {
         text: root.label
         color: AppTheme.grey
-        font.pixelSize: Math.max(11, Dimens.sp(12))
+        font: AppTextStyle.small
         textFormat: Text.PlainText
     }
     Label {

@@ -23,8 +23,8 @@ ProjectSheetPanel {
         objectName: "optionsDeleteProject"
         text: "Delete Project"
         iconName: "delete"
-        iconColor: "#D32F2F"
-        textColor: "#D32F2F"
+        iconColor: AppTheme.redDark
+        textColor: AppTheme.redDark
         onClicked: root.controller.deleteFromOptions()
     }
 }

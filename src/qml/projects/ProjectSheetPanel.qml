@@ -13,9 +13,9 @@ Rectangle {
     implicitHeight: column.implicitHeight + Dimens.h(16)
     height: implicitHeight
     color: AppTheme.surface
-    radius: 16
+    radius: Dimens.radiusLarge
     // Square at the bottom edge.
-    Rectangle { anchors.bottom: parent.bottom; width: parent.width; height: 16; color: parent.color }
+    Rectangle { anchors.bottom: parent.bottom; width: parent.width; height: parent.radius; color: parent.color }
 
     Column {
         id: column
@@ -24,7 +24,7 @@ Rectangle {
 
         Item {
             width: parent.width
-            height: Math.max(48, headingLabel.implicitHeight + 16)
+            height: Math.max(48, headingLabel.implicitHeight + Dimens.gap16)
             Label {
                 id: headingLabel
                 objectName: "sheetHeading"
@@ -37,22 +37,22 @@ Rectangle {
                 textFormat: Text.PlainText
                 Accessible.role: Accessible.Heading
             }
-            ToolButton {
+            AppIconButton {
                 objectName: "sheetCloseButton"
                 anchors.right: parent.right
                 anchors.rightMargin: Dimens.w(12)
                 anchors.verticalCenter: parent.verticalCenter
-                Accessible.name: "Close"
-                Accessible.onPressAction: clicked()
+                size: 48
+                text: "Close"
+                iconName: "close"
                 onClicked: root.closeRequested()
-                contentItem: MaterialIcon { name: "close"; size: 22; color: AppTheme.textOnSurface }
             }
         }
-        Rectangle { width: parent.width; height: 1; color: Qt.rgba(0, 0, 0, 0.1) }
+        Divider { width: parent.width; color: AppTheme.cardShadow }
         Column {
             id: rowColumn
             width: parent.width
-            topPadding: 4
+            topPadding: Dimens.gap4
         }
     }
 }

@@ -18,21 +18,19 @@ RowLayout {
         property string value
         Layout.fillWidth: true
         Layout.preferredWidth: 1
-        spacing: 6
-        Rectangle {
+        spacing: Dimens.gap6
+        IconBadge {
             Layout.alignment: Qt.AlignHCenter
-            width: 44
-            height: 44
-            radius: 22
-            color: Qt.rgba(item.tint.r, item.tint.g, item.tint.b, 0.12)
-            MaterialIcon { anchors.centerIn: parent; name: item.iconName; size: 22; color: item.tint }
+            size: 44
+            iconSize: Dimens.iconLarge
+            iconName: item.iconName
+            color: item.tint
         }
         Label {
             Layout.alignment: Qt.AlignHCenter
             text: item.label
             color: AppTheme.grey
-            font.pixelSize: Math.max(11, Dimens.sp(12))
-            font.weight: Font.Bold
+            font: AppTextStyle.smallBold
             textFormat: Text.PlainText
         }
         Label {
@@ -46,7 +44,7 @@ RowLayout {
         }
     }
 
-    StatItem { objectName: "statsDate"; iconName: "calendar_today"; tint: "#1976D2"; label: "Date"; value: root.project.statsDate || "" }
-    StatItem { objectName: "statsLocation"; iconName: "location_on"; tint: "#F57C00"; label: "Location"; value: root.project.statsLocation || "" }
-    StatItem { objectName: "statsBusiness"; iconName: "business"; tint: "#7B1FA2"; label: "Business"; value: root.project.businessName || "" }
+    StatItem { objectName: "statsDate"; iconName: "calendar_today"; tint: AppTheme.blue; label: "Date"; value: root.project.statsDate || "" }
+    StatItem { objectName: "statsLocation"; iconName: "location_on"; tint: AppTheme.orange; label: "Location"; value: root.project.statsLocation || "" }
+    StatItem { objectName: "statsBusiness"; iconName: "business"; tint: AppTheme.purple; label: "Business"; value: root.project.businessName || "" }
 }

@@ -22,7 +22,7 @@ ProjectSheetPanel {
             objectName: "statusRow_" + index
             text: modelData.name
             iconName: index === root.current ? "check_circle" : "radio_button_unchecked"
-            iconColor: index === root.current ? "#41B448" : AppTheme.grey
+            iconColor: index === root.current ? AppTheme.primary : AppTheme.grey
             Accessible.checkable: true
             Accessible.checked: index === root.current
             onClicked: root.controller.chooseStatus(index)

@@ -7,10 +7,10 @@ Column {
     id: root
     anchors.right: parent ? parent.right : undefined
     anchors.bottom: parent ? parent.bottom : undefined
-    anchors.rightMargin: 20
+    anchors.rightMargin: Dimens.gap20
     // Room for the upload panel below, when it is shown.
-    anchors.bottomMargin: UploadPanelState.shown ? 20 + 100 : 20
-    spacing: 8
+    anchors.bottomMargin: UploadPanelState.shown ? Dimens.gap20 + 100 : Dimens.gap20
+    spacing: Dimens.gap8
     z: 500
 
     FloatingProgressPanel {

@@ -19,87 +19,56 @@ Item {
         width: root.width - 2 * root.pad
         spacing: 0
 
-        Label {
-            text: "Settings"
-            font: AppTextStyle.titleExtraLarge
-            color: AppTheme.black
-            textFormat: Text.PlainText
-            Accessible.role: Accessible.Heading
-        }
-        Item { Layout.preferredHeight: Dimens.h(12) }
-        HomeDivider { thickness: 2 }
-        Item { Layout.preferredHeight: Dimens.h(20) }
+        PageTitle { text: "Settings" }
 
         // Account
         HomeCard {
             objectName: "accountCard"
             Layout.fillWidth: true
-            implicitHeight: account.implicitHeight + 2 * Dimens.w(20)
+            heading: "Account"
+            iconName: "account_circle"
 
-            ColumnLayout {
-                id: account
-                anchors.left: parent.left
-                anchors.right: parent.right
-                anchors.top: parent.top
-                anchors.margins: Dimens.w(20)
-                spacing: Dimens.h(14)
+            Rectangle {
+                objectName: "logoutBox"
+                Layout.fillWidth: true
+                implicitHeight: logoutColumn.implicitHeight + Dimens.h(16) * 2
+                radius: Dimens.r(12)
+                color: AppTheme.redPale
+                border.width: 1
+                border.color: AppTheme.red
 
-                RowLayout {
-                    spacing: Dimens.w(8)
-                    MaterialIcon { name: "account_circle"; size: Dimens.sp(22); color: AppTheme.primary }
-                    Label {
-                        text: "Account"
-                        font: AppTextStyle.titleMedium
-                        color: AppTheme.black
-                        textFormat: Text.PlainText
-                        Accessible.role: Accessible.Heading
-                    }
-                }
-                HomeDivider {}
+                ColumnLayout {
+                    id: logoutColumn
+                    anchors.left: parent.left
+                    anchors.right: parent.right
+                    anchors.verticalCenter: parent.verticalCenter
+                    anchors.leftMargin: Dimens.w(16)
+                    anchors.rightMargin: Dimens.w(16)
+                    spacing: Dimens.h(10)
 
-                Rectangle {
-                    objectName: "logoutBox"
-                    Layout.fillWidth: true
-                    implicitHeight: logoutColumn.implicitHeight + Dimens.h(16) * 2
-                    radius: Dimens.r(12)
-                    color: "#FFEBEE"
-                    border.width: 1
-                    border.color: "#E53935"
-
-                    ColumnLayout {
-                        id: logoutColumn
-                        anchors.left: parent.left
-                        anchors.right: parent.right
-                        anchors.verticalCenter: parent.verticalCenter
-                        anchors.leftMargin: Dimens.w(16)
-                        anchors.rightMargin: Dimens.w(16)
-                        spacing: Dimens.h(10)
-
-                        RowLayout {
-                            spacing: Dimens.w(8)
-                            MaterialIcon { name: "logout"; size: Dimens.sp(22); color: "#E53935" }
-                            Label {
-                                text: "Logout"
-                                font.pixelSize: AppTextStyle.titleMedium.pixelSize
-                                font.weight: Font.Bold
-                                color: "#B71C1C"
-                                textFormat: Text.PlainText
-                            }
-                        }
+                    RowLayout {
+                        spacing: Dimens.w(8)
+                        MaterialIcon { name: "logout"; size: Dimens.sp(22); color: AppTheme.red }
                         Label {
-                            Layout.fillWidth: true
-                            text: "Sign out from this device. You'll need to sign in again to access your account."
-                            font: AppTextStyle.body2
-                            color: "#D32F2F"
-                            wrapMode: Text.Wrap
+                            text: "Logout"
+                            font: AppTextStyle.titleMediumBold
+                            color: AppTheme.redInk
                             textFormat: Text.PlainText
                         }
-                        CustomButton {
-                            objectName: "logOutButton"
-                            Layout.alignment: Qt.AlignHCenter
-                            text: "Log Out"
-                            onPressedAction: if (root.controller) root.controller.logOut()
-                        }
+                    }
+                    Label {
+                        Layout.fillWidth: true
+                        text: "Sign out from this device. You'll need to sign in again to access your account."
+                        font: AppTextStyle.body2
+                        color: AppTheme.redDark
+                        wrapMode: Text.Wrap
+                        textFormat: Text.PlainText
+                    }
+                    CustomButton {
+                        objectName: "logOutButton"
+                        Layout.alignment: Qt.AlignHCenter
+                        text: "Log Out"
+                        onPressedAction: if (root.controller) root.controller.logOut()
                     }
                 }
             }
@@ -111,67 +80,46 @@ Item {
         HomeCard {
             objectName: "aboutCard"
             Layout.fillWidth: true
-            implicitHeight: about.implicitHeight + 2 * Dimens.w(20)
+            heading: "About"
+            iconName: "info"
 
-            ColumnLayout {
-                id: about
-                anchors.left: parent.left
-                anchors.right: parent.right
-                anchors.top: parent.top
-                anchors.margins: Dimens.w(20)
-                spacing: Dimens.h(14)
-
-                RowLayout {
-                    spacing: Dimens.w(8)
-                    MaterialIcon { name: "info"; size: Dimens.sp(22); color: AppTheme.primary }
+            Repeater {
+                model: [
+                    { key: "appVersion", label: "App Version", value: Qt.application.version },
+                    { key: "buildNumber", label: "Build Number", value: "2025.03.027" }
+                ]
+                delegate: RowLayout {
+                    required property var modelData
+                    objectName: modelData.key
+                    Layout.fillWidth: true
+                    Accessible.role: Accessible.StaticText
+                    Accessible.name: modelData.label + ": " + modelData.value
                     Label {
-                        text: "About"
-                        font: AppTextStyle.titleMedium
+                        Layout.fillWidth: true
+                        text: modelData.label
+                        font: AppTextStyle.body1
+                        color: AppTheme.textOnSurface
+                        textFormat: Text.PlainText
+                    }
+                    Label {
+                        objectName: "value"
+                        text: modelData.value
+                        font: AppTextStyle.titleSmall
                         color: AppTheme.black
                         textFormat: Text.PlainText
-                        Accessible.role: Accessible.Heading
                     }
                 }
-                HomeDivider {}
+            }
 
-                Repeater {
-                    model: [
-                        { key: "appVersion", label: "App Version", value: Qt.application.version },
-                        { key: "buildNumber", label: "Build Number", value: "2025.03.027" }
-                    ]
-                    delegate: RowLayout {
-                        required property var modelData
-                        objectName: modelData.key
-                        Layout.fillWidth: true
-                        Accessible.role: Accessible.StaticText
-                        Accessible.name: modelData.label + ": " + modelData.value
-                        Label {
-                            Layout.fillWidth: true
-                            text: modelData.label
-                            font: AppTextStyle.body1
-                            color: AppTheme.textOnSurface
-                            textFormat: Text.PlainText
-                        }
-                        Label {
-                            objectName: "value"
-                            text: modelData.value
-                            font: AppTextStyle.titleSmall
-                            color: AppTheme.black
-                            textFormat: Text.PlainText
-                        }
-                    }
-                }
-
-                Label {
-                    Layout.fillWidth: true
-                    Layout.topMargin: Dimens.h(6)
-                    text: "© 2025 Pivra Studio. All rights reserved."
-                    font: AppTextStyle.caption
-                    color: AppTheme.grey
-                    horizontalAlignment: Text.AlignHCenter
-                    elide: Text.ElideRight
-                    textFormat: Text.PlainText
-                }
+            Label {
+                Layout.fillWidth: true
+                Layout.topMargin: Dimens.h(6)
+                text: "© 2025 Pivra Studio. All rights reserved."
+                font: AppTextStyle.caption
+                color: AppTheme.grey
+                horizontalAlignment: Text.AlignHCenter
+                elide: Text.ElideRight
+                textFormat: Text.PlainText
             }
         }
     }

@@ -9,8 +9,8 @@ FloatingProgressPanel {
     namePrefix: "uploadPanel"
     anchors.right: parent ? parent.right : undefined
     anchors.bottom: parent ? parent.bottom : undefined
-    anchors.rightMargin: 20
-    anchors.bottomMargin: 20
+    anchors.rightMargin: Dimens.gap20
+    anchors.bottomMargin: Dimens.gap20
     visible: UploadPanelState.shown
 
     hasProgress: UploadPanelState.hasProgress

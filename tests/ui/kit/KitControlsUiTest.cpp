@@ -1,11 +1,12 @@
 #include "app/kit/Notifier.h"
 #include "app/navigation/Navigator.h"
 #include "core/Registry.h"
+#include "support/QmlWindow.h"
+#include "support/QuickItems.h"
 
 #include <QAccessible>
 #include <QAccessibleActionInterface>
 #include <QQmlApplicationEngine>
-#include <QQmlComponent>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTemporaryDir>
@@ -24,35 +25,36 @@ class KitControlsUiTest : public QObject
     QQmlEngine *engine = nullptr;
     QTemporaryDir dir;
 
-    // Builds a window holding `body` (QML with the kit imported); the window owns everything.
-    QQuickWindow *window(const QByteArray &body)
-    {
-        QQmlComponent component(engine);
-        component.setData("import QtQuick\nimport QtQuick.Controls\nimport Pivra\n"
-                          "Window { width: 400; height: 300; visible: true\n" + body + "\n}",
-                          QUrl(QStringLiteral("qrc:/test/Harness.qml")));
-        QObject *object = component.create();
-        if (!object)
-            qWarning() << component.errorString();
-        auto *w = qobject_cast<QQuickWindow *>(object);
-        if (w)
-            QTest::qWaitForWindowExposed(w);
-        return w;
-    }
+    // A window holding `body` (QML with the kit imported); the window owns everything.
+    QQuickWindow *window(const QByteArray &body) { return test::qmlWindow(engine, body).release(); }
     static QQuickItem *item(QQuickWindow *w, const char *name)
     {
         return w->findChild<QQuickItem *>(QString::fromLatin1(name));
     }
+    // Drawn in full inside the window: visible, not faded out, not collapsed.
+    static bool shownInside(QQuickWindow *w, const char *name)
+    {
+        QQuickItem *shown = item(w, name);
+        if (!shown || !shown->isVisible() || shown->height() <= 0)
+            return false;
+        qreal opacity = 1;
+        for (QQuickItem *i = shown; i; i = i->parentItem())
+            opacity *= i->opacity();
+        const QRectF area = shown->mapRectToScene(QRectF(0, 0, shown->width(), shown->height()));
+        return opacity > 0.99 && QRectF(0, 0, w->width(), w->height()).contains(area);
+    }
     static void click(QQuickWindow *w, QQuickItem *target)
     {
-        QTest::mouseClick(w, Qt::LeftButton, Qt::NoModifier,
-                          target->mapToScene(QPointF(target->width() / 2, target->height() / 2)).toPoint());
+        QTest::mouseClick(
+            w, Qt::LeftButton, Qt::NoModifier,
+            target->mapToScene(QPointF(target->width() / 2, target->height() / 2)).toPoint());
     }
 
 private Q_SLOTS:
     void initTestCase()
     {
-        ServiceRegistry::instance().put<UserNotifier>(std::make_unique<Notifier>(Notifier::Durations()), {}, true);
+        ServiceRegistry::instance().put<UserNotifier>(
+            std::make_unique<Notifier>(Notifier::Durations()), {}, true);
         engine = new QQmlEngine;
         engine->addImportPath(QStringLiteral("qrc:/")); // where the module's qmldir lives (Qt 6.4)
     }
@@ -65,10 +67,11 @@ private Q_SLOTS:
 
     void aLoadingButtonIgnoresClicks()
     {
-        std::unique_ptr<QQuickWindow> w(window(
-            "property int presses: 0\n"
-            "CustomButton { objectName: 'busy'; text: 'Save'; isLoading: true; onPressedAction: presses++ }\n"
-            "CustomButton { objectName: 'idle'; y: 100; text: 'Save'; onPressedAction: presses += 10 }"));
+        std::unique_ptr<QQuickWindow> w(window("property int presses: 0\n"
+                                               "CustomButton { objectName: 'busy'; text: 'Save'; "
+                                               "isLoading: true; onPressedAction: presses++ }\n"
+                                               "CustomButton { objectName: 'idle'; y: 100; text: "
+                                               "'Save'; onPressedAction: presses += 10 }"));
         QVERIFY(w);
         click(w.get(), item(w.get(), "busy"));
         QCOMPARE(w->property("presses").toInt(), 0);
@@ -78,16 +81,19 @@ private Q_SLOTS:
 
     void buttonsCanBePressedThroughAccessibility()
     {
-        std::unique_ptr<QQuickWindow> w(window(
-            "property int presses: 0\n"
-            "CustomButton { objectName: 'save'; text: 'Save'; onPressedAction: presses++ }\n"
-            "AppTextButton { objectName: 'cancel'; y: 100; text: 'Cancel'; onClicked: presses += 10 }"));
+        std::unique_ptr<QQuickWindow> w(
+            window("property int presses: 0\n"
+                   "CustomButton { objectName: 'save'; text: 'Save'; onPressedAction: presses++ }\n"
+                   "AppTextButton { objectName: 'cancel'; y: 100; text: 'Cancel'; onClicked: "
+                   "presses += 10 }"));
         QVERIFY(w);
         for (const char *name : {"save", "cancel"}) {
-            QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(item(w.get(), name));
+            QAccessibleInterface *accessible =
+                QAccessible::queryAccessibleInterface(item(w.get(), name));
             QVERIFY(accessible);
             QCOMPARE(accessible->role(), QAccessible::Button);
-            QCOMPARE(accessible->text(QAccessible::Name), QString::fromLatin1(name) == u"save" ? u"Save" : u"Cancel");
+            QCOMPARE(accessible->text(QAccessible::Name),
+                     QString::fromLatin1(name) == u"save" ? u"Save" : u"Cancel");
             QVERIFY(accessible->actionInterface());
             accessible->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
         }
@@ -96,8 +102,9 @@ private Q_SLOTS:
 
     void textFieldsAreNamedByTheirLabel()
     {
-        std::unique_ptr<QQuickWindow> w(window(
-            "CustomTextFormField { objectName: 'email'; width: 300; label: 'Email'; hintText: 'you@studio.com' }"));
+        std::unique_ptr<QQuickWindow> w(
+            window("CustomTextFormField { objectName: 'email'; width: 300; label: 'Email'; "
+                   "hintText: 'you@studio.com' }"));
         QVERIFY(w);
         auto *field = item(w.get(), "email")->findChild<QQuickItem *>(QStringLiteral("field"));
         QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(field);
@@ -105,18 +112,177 @@ private Q_SLOTS:
         QCOMPARE(accessible->text(QAccessible::Name), QStringLiteral("Email"));
     }
 
+    void textSetThroughAccessibilityReachesTheForm()
+    {
+        // What AT-SPI's "set text contents" does with a Qt Quick text field.
+        std::unique_ptr<QQuickWindow> w(
+            window("CustomTextFormField { objectName: 'password'; width: 300; label: 'Password'; "
+                   "obscureText: true\n"
+                   "  property string seen\n"
+                   "  validator: function(value) { return value.length > 0 ? '' : 'empty' }\n"
+                   "  onChanged: (value) => seen = value }"));
+        QVERIFY(w);
+        QQuickItem *form = item(w.get(), "password");
+        auto *field = form->findChild<QQuickItem *>(QStringLiteral("field"));
+        QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(field);
+        QVERIFY(accessible);
+        QCOMPARE(accessible->role(), QAccessible::EditableText);
+        QCOMPARE(accessible->text(QAccessible::Name), QStringLiteral("Password"));
+        QVERIFY(accessible->state().passwordEdit);
+
+        accessible->setText(QAccessible::Value, QStringLiteral("secret-123"));
+        QCOMPARE(field->property("text").toString(), QStringLiteral("secret-123"));
+        QCOMPARE(form->property("text").toString(), QStringLiteral("secret-123"));
+        QCOMPARE(form->property("seen").toString(), QStringLiteral("secret-123"));
+        QVariant error;
+        QVERIFY(QMetaObject::invokeMethod(form, "validate", Q_RETURN_ARG(QVariant, error)));
+        QCOMPARE(error.toString(), QString()); // the form's check sees the text
+    }
+
     void imagesFallBackToThePlaceholder()
     {
         const QString deleted = dir.filePath(QStringLiteral("gone.jpg"));
-        std::unique_ptr<QQuickWindow> w(window(
-            "CustomImageWidget { objectName: 'web'; width: 100; height: 100; url: 'http://127.0.0.1:1/cover.jpg' }\n"
-            "ImageWidget { objectName: 'local'; x: 120; width: 100; height: 100; radius: 50; url: '"
-            + deleted.toUtf8() + "' }\n"
-            "CustomImageWidget { objectName: 'asset'; x: 240; width: 100; height: 100; url: 'assets/images/logo_square.svg' }"));
+        std::unique_ptr<QQuickWindow> w(
+            window("CustomImageWidget { objectName: 'web'; width: 100; height: 100; url: "
+                   "'http://127.0.0.1:1/cover.jpg' }\n"
+                   "ImageWidget { objectName: 'local'; x: 120; width: 100; height: 100; radius: "
+                   "50; url: '" +
+                   deleted.toUtf8() +
+                   "' }\n"
+                   "CustomImageWidget { objectName: 'asset'; x: 240; width: 100; height: 100; url: "
+                   "'assets/images/logo_square.svg' }"));
         QVERIFY(w);
-        QTRY_VERIFY_WITH_TIMEOUT(item(w.get(), "web")->property("showsPlaceholder").toBool(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(item(w.get(), "web")->property("showsPlaceholder").toBool(),
+                                 10000);
         QVERIFY(item(w.get(), "local")->property("showsPlaceholder").toBool());
         QTRY_VERIFY(!item(w.get(), "asset")->property("showsPlaceholder").toBool());
+    }
+
+    void theSideNavigationFollowsTheWindowWidthAndTheScreenReader()
+    {
+        std::unique_ptr<QQuickWindow> w(window(
+            "property bool wide: false\n"
+            "property int chosen: -1\n"
+            "property bool helped: false\n"
+            "Binding { target: Dimens; property: 'windowWidth'; value: wide ? 1201 : 1200 }\n"
+            "SideNavigation { objectName: 'nav'; height: 300; selectedIndex: 1\n"
+            "  onItemSelected: (index) => chosen = index\n"
+            "  SideNavigationHeading { objectName: 'heading'; text: 'GALLERY' }\n"
+            "  SideNavigationItem { objectName: 'settings'; itemIndex: 0; label: 'Settings'; "
+            "iconName: 'settings' }\n"
+            "  SideNavigationItem { objectName: 'images'; itemIndex: 1; label: 'Images'; iconName: "
+            "'photo_library' }\n"
+            "  SideNavigationItem { objectName: 'help'; itemIndex: -1; label: 'Help'; iconName: "
+            "'help'\n"
+            "    onTapped: helped = true }\n"
+            "}"));
+        QVERIFY(w);
+        QQuickItem *nav = item(w.get(), "nav");
+        QCOMPARE(nav->width(), 60.0);
+        QVERIFY(!item(w.get(), "heading")->isVisible());
+        w->setProperty("wide", true);
+        QTRY_COMPARE(nav->width(), 240.0);
+        QVERIFY(item(w.get(), "heading")->isVisible());
+        w->setProperty("wide", false);
+        QTRY_COMPARE(nav->width(), 60.0);
+
+        QAccessibleInterface *images =
+            QAccessible::queryAccessibleInterface(item(w.get(), "images"));
+        QAccessibleInterface *settings =
+            QAccessible::queryAccessibleInterface(item(w.get(), "settings"));
+        QCOMPARE(images->role(), QAccessible::PageTab);
+        QCOMPARE(images->text(QAccessible::Name), QStringLiteral("Images"));
+        QVERIFY(images->state().selected);
+        QVERIFY(!settings->state().selected);
+        settings->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        QTRY_COMPARE(w->property("chosen").toInt(), 0);
+        QAccessible::queryAccessibleInterface(item(w.get(), "help"))
+            ->actionInterface()
+            ->doAction(QAccessibleActionInterface::pressAction());
+        QTRY_VERIFY(w->property("helped").toBool());
+        QCOMPARE(w->property("chosen").toInt(),
+                 0); // an entry with an action of its own selects nothing
+    }
+
+    void theTableShowsItsRowsAndAsksForPages()
+    {
+        std::unique_ptr<QQuickWindow> w(
+            window("property int requested: 0\n"
+                   "property int more: 0\n"
+                   "ListModel { id: rows; objectName: 'rows'\n"
+                   "  ListElement { date: 'Jan 5, 2025'; amount: '₹1,200'; status: 'paid' }\n"
+                   "  ListElement { date: 'Feb 5, 2025'; amount: '₹1,200'; status: 'failed' } }\n"
+                   "Component { id: statusCell; Chip { property var value; property var row; "
+                   "objectName: 'statusCell'; text: value } }\n"
+                   "DataTable { objectName: 'table'; width: 400; model: rows; pager: 'pages'; "
+                   "page: 1; pageCount: 3\n"
+                   "  columns: [{ title: 'Date', role: 'date', width: 2 }, { title: 'Amount', "
+                   "role: 'amount', align: 'right' },\n"
+                   "            { title: 'Status', role: 'status', cell: statusCell }]\n"
+                   "  onPageRequested: (page) => requested = page\n"
+                   "  onLoadMoreRequested: more++ }"));
+        QVERIFY(w);
+        QQuickItem *table = item(w.get(), "table");
+        QCOMPARE(test::visibleItems(table, QStringLiteral("tableRow")).size(), 2);
+        QQuickItem *first = test::findVisible(table, QStringLiteral("tableRow"));
+        QCOMPARE(QAccessible::queryAccessibleInterface(first)->text(QAccessible::Name),
+                 QStringLiteral("Jan 5, 2025, ₹1,200, paid"));
+        QCOMPARE(test::textOf(first, QStringLiteral("statusCell")), QStringLiteral("paid"));
+        QCOMPARE(test::textOf(table, QStringLiteral("pageLabel")), QStringLiteral("Page 1 of 3"));
+
+        const auto press = [&](const char *name) {
+            QQuickItem *button = test::findVisible(table, QString::fromLatin1(name));
+            QVERIFY2(button, name);
+            QVERIFY2(button->isEnabled(), name);
+            QAccessible::queryAccessibleInterface(button)->actionInterface()->doAction(
+                QAccessibleActionInterface::pressAction());
+        };
+        QVERIFY(!test::findVisible(table, QStringLiteral("previousPageButton"))->isEnabled());
+        press("nextPageButton");
+        QTRY_COMPARE(w->property("requested").toInt(), 2);
+        // The controller answers with the page; the last one has no next.
+        table->setProperty("page", 3);
+        QCOMPARE(test::textOf(table, QStringLiteral("pageLabel")), QStringLiteral("Page 3 of 3"));
+        QVERIFY(!test::findVisible(table, QStringLiteral("nextPageButton"))->isEnabled());
+        press("previousPageButton");
+        QTRY_COMPARE(w->property("requested").toInt(), 2);
+
+        // "Load More" while there is more and nothing is loading.
+        table->setProperty("pager", QStringLiteral("loadMore"));
+        QVERIFY(!test::findVisible(table, QStringLiteral("pageLabel")));
+        QVERIFY(!test::findVisible(table, QStringLiteral("loadMoreButton")));
+        table->setProperty("canLoadMore", true);
+        press("loadMoreButton");
+        QTRY_COMPARE(w->property("more").toInt(), 1);
+        table->setProperty("loading", true);
+        QVERIFY(!test::findVisible(table, QStringLiteral("loadMoreButton")));
+        QVERIFY(test::findVisible(table, QStringLiteral("tableLoading")));
+
+        // No rows: the empty text.
+        QMetaObject::invokeMethod(w->findChild<QObject *>(QStringLiteral("rows")), "clear");
+        table->setProperty("loading", false);
+        table->setProperty("emptyText", QStringLiteral("No transactions yet."));
+        QTRY_COMPARE(test::textOf(table, QStringLiteral("tableEmpty")),
+                     QStringLiteral("No transactions yet."));
+    }
+
+    void noticesShowInsideTheWindowEachTimeTheyAreShown()
+    {
+        std::unique_ptr<QQuickWindow> w(window("PlainNotice {}\nStyledNotice {}"));
+        QVERIFY(w);
+        Notifier *notifier = Notifier::instance();
+        // The second showing starts where the first one slid out to (below the window).
+        for (int round = 0; round < 2; ++round) {
+            notifier->showPlain(QStringLiteral("Folder created"));
+            notifier->show(QStringLiteral("Saved"), QStringLiteral("The gallery is published."),
+                           QStringLiteral("success"));
+            QTRY_VERIFY(shownInside(w.get(), "snackbarMessage"));
+            QTRY_VERIFY(shownInside(w.get(), "styledNotice"));
+            notifier->closePlain();
+            notifier->hideNotice();
+            QTRY_VERIFY(!item(w.get(), "snackbarMessage")->isVisible());
+            QTRY_VERIFY(!item(w.get(), "styledNotice")->isVisible());
+        }
     }
 
     void aScreenThatFailsToBuildShowsTheErrorWidget()
@@ -133,13 +299,15 @@ private Q_SLOTS:
         auto *root = qobject_cast<QQuickWindow *>(app.rootObjects().first());
         auto errorWidget = [root]() -> QQuickItem * {
             for (auto *candidate : root->findChildren<QQuickItem *>()) {
-                if (QString::fromLatin1(candidate->metaObject()->className()).startsWith(u"CustomErrorWidget"))
+                if (QString::fromLatin1(candidate->metaObject()->className())
+                        .startsWith(u"CustomErrorWidget"))
                     return candidate;
             }
             return nullptr;
         };
         QTRY_VERIFY(errorWidget());
-        QVERIFY(errorWidget()->property("errorText").toString().contains(QStringLiteral("NoSuchView")));
+        QVERIFY(
+            errorWidget()->property("errorText").toString().contains(QStringLiteral("NoSuchView")));
     }
 };
 

@@ -1,9 +1,8 @@
-// The gallery screen's list models, the drop zone's path filter and the window close guard.
+// The gallery screen's list models and the drop zone's path filter.
 
 #include "app/gallery/DragAndDropWidgetController.h"
 #include "app/gallery/GalleryImageListModel.h"
 #include "app/gallery/PendingUploadListModel.h"
-#include "app/kit/WindowCloseGuard.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -129,10 +128,48 @@ private Q_SLOTS:
         model.move(0, 9); // out of range: nothing
         QCOMPARE(moved.size(), 2);
 
-        model.setSelectedIds({QStringLiteral("f")});
+        GalleryImageSelection selection;
+        model.setSelection(&selection);
+        selection.toggle(QStringLiteral("f"));
         QVERIFY(model.data(model.index(2), GalleryImageListModel::SelectedRole).toBool());
         QCOMPARE(model.smallUrlAt(2), QStringLiteral("http://127.0.0.1/media/f"));
         QCOMPARE(model.largeUrlAt(2), QString()); // no large size
+    }
+
+    void bothImageListsFollowTheOneSelection()
+    {
+        GalleryImageSelection selection;
+        GalleryImageListModel all;
+        GalleryImageListModel recent;
+        all.append(
+            {image(QStringLiteral("a")), image(QStringLiteral("b")), image(QStringLiteral("c"))});
+        recent.append({image(QStringLiteral("c"))});
+        all.setSelection(&selection);
+        recent.setSelection(&selection);
+        const auto ticked = [](const GalleryImageListModel &model, int row) {
+            return model.data(model.index(row), GalleryImageListModel::SelectedRole).toBool();
+        };
+
+        QSignalSpy allChanged(&all, &QAbstractItemModel::dataChanged);
+        QSignalSpy recentChanged(&recent, &QAbstractItemModel::dataChanged);
+        selection.toggle(QStringLiteral("c"));
+        QVERIFY(ticked(all, 2) && ticked(recent, 0));
+        QCOMPARE(allChanged.size(), 1); // only the row whose tick changed
+        QCOMPARE(allChanged.first().at(0).toModelIndex().row(), 2);
+        QCOMPARE(recentChanged.size(), 1);
+
+        selection.toggle(QStringLiteral("a"));
+        QCOMPARE(selection.ids(), (QStringList{QStringLiteral("c"), QStringLiteral("a")}));
+        selection.toggle(QStringLiteral("c")); // untick
+        QVERIFY(!ticked(all, 2) && !ticked(recent, 0));
+        QVERIFY(ticked(all, 0));
+
+        // Deleted images leave the selection; ids that were not ticked change nothing.
+        recentChanged.clear();
+        selection.remove({QStringLiteral("a"), QStringLiteral("b")});
+        QVERIFY(selection.isEmpty());
+        QVERIFY(!ticked(all, 0));
+        QCOMPARE(recentChanged.size(), 0);
     }
 
     void onlyLocalFilesArePassedOnFromADrop()
@@ -148,26 +185,6 @@ private Q_SLOTS:
         QCOMPARE(selected.size(), 0);
         zone.onDropped(urls);
         QCOMPARE(selected.size(), 1);
-    }
-
-    void theNewestCloseHandlerTakesTheRequestUntilItsOwnerGoes()
-    {
-        WindowCloseGuard *guard = WindowCloseGuard::instance();
-        QVERIFY(!guard->interceptClose());
-        QStringList ran;
-        QObject first;
-        auto second = std::make_unique<QObject>();
-        guard->install(&first, [&] { ran << QStringLiteral("first"); });
-        guard->install(second.get(), [&] { ran << QStringLiteral("second"); });
-        QVERIFY(guard->active());
-        QVERIFY(guard->interceptClose());
-        second.reset();
-        QVERIFY(guard->interceptClose());
-        QCOMPARE(ran, (QStringList{QStringLiteral("second"), QStringLiteral("first")}));
-        guard->uninstall(&first);
-        QVERIFY(!guard->active());
-        QVERIFY(!guard->interceptClose());
-        QCOMPARE(ran.size(), 2);
     }
 };
 

@@ -88,6 +88,9 @@ private Q_SLOTS:
         RouteSpec offline = route(QStringLiteral("/no-connectivity"));
         offline.refusesUserBack = true;
         routes << offline;
+        RouteSpec viewer = route(QStringLiteral("/viewer"));
+        viewer.closesBeforeWindow = true;
+        routes << viewer;
         nav->setRoutes(routes);
     }
 
@@ -216,6 +219,25 @@ private Q_SLOTS:
         QCOMPARE(nav->currentRoute(), QStringLiteral("/no-connectivity"));
         QVERIFY(nav->back()); // the program itself may still leave it
         QCOMPARE(nav->currentRoute(), QStringLiteral("/home"));
+    }
+
+    void theWindowsCloseClosesAFullScreenPageFirst()
+    {
+        QVERIFY(!nav->interceptWindowClose()); // an ordinary page lets the window close
+        nav->toNamed(QStringLiteral("/project"));
+        nav->toNamed(QStringLiteral("/viewer"));
+        nav->openDialog(QStringLiteral("/dialog"), QUrl(), {});
+        QVERIFY(nav->interceptWindowClose()); // the viewer goes, with the dialog above it
+        QCOMPARE(nav->routeNames(),
+                 (QStringList{QStringLiteral("/home"), QStringLiteral("/project")}));
+        QVERIFY(!nav->interceptWindowClose());
+        QCOMPARE(nav->routeNames(),
+                 (QStringList{QStringLiteral("/home"), QStringLiteral("/project")}));
+
+        // A full-screen page that is the only one cannot leave: the window closes.
+        nav->offAllNamed(QStringLiteral("/viewer"));
+        QVERIFY(!nav->interceptWindowClose());
+        QCOMPARE(nav->routeNames(), QStringList{QStringLiteral("/viewer")});
     }
 
     void anUnknownRouteOpensNothing()

@@ -51,6 +51,6 @@ Rectangle {
         anchors.right: parent.right
         anchors.bottom: parent.bottom
         height: 1
-        color: Qt.rgba(0, 0, 0, 0.08)
+        color: AppTheme.dividerLight
     }
 }

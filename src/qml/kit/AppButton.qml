@@ -3,17 +3,21 @@ import Pivra
 import QtQuick.Controls
 import QtQuick.Controls.Material
 
-// The raised green button of the profile forms, with an icon before its text.
+// A raised button in the brand green with an icon before its text (CustomButton is the one
+// without an icon and with a busy state).
+// - text, iconName; color (the button's colour, the brand green)
+// - a screen reader sees a button named by its text; its "Press" action clicks it
 Button {
     id: control
     property string iconName
+    property color color: AppTheme.primary
 
     highlighted: true
     leftPadding: Dimens.w(20)
     rightPadding: Dimens.w(20)
     topPadding: Math.max(8, Dimens.h(12))
     bottomPadding: Math.max(8, Dimens.h(12))
-    Material.background: AppTheme.primary
+    Material.background: control.color
     Material.foreground: AppTheme.white
 
     Accessible.role: Accessible.Button

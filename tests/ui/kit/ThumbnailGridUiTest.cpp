@@ -1,0 +1,150 @@
+// The kit's thumbnail grid drawn for real (Xvfb, OpenGL) on a 2x screen: pictures decoded at the
+// tile's size times the pixel ratio and clipped to round corners; ticks, numbered badges and
+// reordering by dragging a tile.
+
+#include "support/QmlWindow.h"
+#include "support/QuickItems.h"
+
+#include <QAccessible>
+#include <QAccessibleActionInterface>
+#include <QImage>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QtQml/qqmlextensionplugin.h>
+
+Q_IMPORT_QML_PLUGIN(PivraPlugin)
+
+using namespace pivra;
+
+class ThumbnailGridUiTest : public QObject
+{
+    Q_OBJECT
+
+    QQmlEngine *engine = nullptr;
+    QTemporaryDir dir;
+    QString picture; // one flat red picture, larger than any tile
+
+    // A grid 420 wide of tiles at most 200 wide: three columns of 130-pixel tiles (cells of 140).
+    std::unique_ptr<QQuickWindow> grid(const QByteArray &extra = {})
+    {
+        return test::qmlWindow(
+            engine,
+            "property var moves: []\n"
+            "property var toggled: []\n"
+            "ListModel { id: pictures; objectName: 'pictures'\n"
+            "  ListElement { name: 'a.jpg'; tick: false; badge: 0 }\n"
+            "  ListElement { name: 'b.jpg'; tick: true; badge: 2 }\n"
+            "  ListElement { name: 'c.jpg'; tick: false; badge: 0 }\n"
+            "  ListElement { name: 'd.jpg'; tick: false; badge: 0 } }\n"
+            "ThumbnailGrid { objectName: 'grid'; width: 420; height: 300; model: pictures\n"
+            "  reorderable: true\n"
+            "  onMoveRequested: (from, to) => { moves = moves.concat([[from, to]]);\n"
+            "                                   pictures.move(from, to, 1) }\n"
+            "  delegate: ThumbnailTile {\n"
+            "    required property string name\n"
+            "    required property bool tick\n"
+            "    required property int badge\n"
+            "    source: Utils.imageSource('" +
+                picture.toUtf8() +
+                "'); name: name\n"
+                "    selectable: true; checked: tick; badgeNumber: badge\n"
+                "    onToggled: toggled = toggled.concat([name]) } }\n" +
+                extra,
+            440, 320);
+    }
+    QList<QQuickItem *> tiles(QQuickWindow *w) const
+    {
+        return test::visibleItems(w->contentItem(), QStringLiteral("thumbnailTile"));
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY(dir.isValid());
+        picture = dir.filePath(QStringLiteral("red.png"));
+        QImage red(600, 400, QImage::Format_RGB32);
+        red.fill(Qt::red);
+        QVERIFY(red.save(picture));
+        engine = new QQmlEngine;
+        engine->addImportPath(QStringLiteral("qrc:/")); // where the module's qmldir lives (Qt 6.4)
+    }
+
+    void cleanupTestCase() { delete engine; }
+
+    void picturesAreDecodedForTheScreenAndClippedRound()
+    {
+        auto w = grid();
+        QVERIFY(w);
+        QCOMPARE(w->devicePixelRatio(), 2.0);
+        QQuickItem *first = tiles(w.get()).value(0);
+        QVERIFY(first);
+        QCOMPARE(first->width(), 130.0);
+        QQuickItem *image = test::findVisible(first, QStringLiteral("thumbnailImage"));
+        QVERIFY(image);
+        QTRY_COMPARE(image->property("status").toInt(), 1); // Image.Ready
+        // The tile's size times the pixel ratio: sharp on the 2x screen.
+        QCOMPARE(image->property("sourceSize").toSize(), QSize(260, 260));
+
+        // Drawn: red in the middle, the window's white in the very corner (radius 8).
+        QImage shot;
+        QTRY_VERIFY(
+            (shot = w->grabWindow(),
+             shot.pixelColor(test::sceneRect(first).center().toPoint() * 2) == QColor(Qt::red)));
+        const QPoint corner = (test::sceneRect(first).topLeft() + QPointF(1, 1)).toPoint() * 2;
+        QVERIFY2(shot.pixelColor(corner) != QColor(Qt::red),
+                 "the picture is not clipped at its corner");
+        const QPoint edge = (test::sceneRect(first).topLeft() + QPointF(65, 1)).toPoint() * 2;
+        QCOMPARE(shot.pixelColor(edge), QColor(Qt::red)); // straight along the top edge
+    }
+
+    void ticksAndBadgesAreShownAndAnnounced()
+    {
+        auto w = grid();
+        QVERIFY(w);
+        const QList<QQuickItem *> shown = tiles(w.get());
+        QCOMPARE(shown.size(), 4);
+        QQuickItem *second = shown.at(1);
+        QVERIFY(test::findVisible(second, QStringLiteral("selectedOverlay")));
+        QCOMPARE(test::findVisible(second, QStringLiteral("thumbnailBadge"))
+                     ->childItems()
+                     .first()
+                     ->property("text")
+                     .toString(),
+                 QStringLiteral("2"));
+        QVERIFY(!test::findVisible(shown.at(0), QStringLiteral("thumbnailBadge")));
+        QAccessibleInterface *tile = QAccessible::queryAccessibleInterface(second);
+        QCOMPARE(tile->text(QAccessible::Name), QStringLiteral("b.jpg"));
+        QCOMPARE(tile->text(QAccessible::Description), QStringLiteral("Number 2"));
+
+        QAccessibleInterface *tick = QAccessible::queryAccessibleInterface(
+            test::findVisible(shown.at(0), QStringLiteral("thumbnailCheckBox")));
+        QCOMPARE(tick->role(), QAccessible::CheckBox);
+        QCOMPARE(tick->text(QAccessible::Name), QStringLiteral("Select a.jpg"));
+        QVERIFY(!tick->state().checked);
+        tick->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+        QTRY_COMPARE(w->property("toggled").toStringList(), QStringList{QStringLiteral("a.jpg")});
+    }
+
+    void draggingATileAsksToMoveIt()
+    {
+        auto w = grid();
+        QVERIFY(w);
+        const QList<QQuickItem *> shown = tiles(w.get());
+        QCOMPARE(shown.size(), 4);
+        const QPoint from = test::sceneRect(shown.at(0)).center().toPoint();
+        const QPoint to = test::sceneRect(shown.at(2)).center().toPoint();
+        QTest::mousePress(w.get(), Qt::LeftButton, Qt::NoModifier, from);
+        for (int step = 1; step <= 10; ++step)
+            QTest::mouseMove(w.get(), from + (to - from) * step / 10, 20);
+        QTest::mouseRelease(w.get(), Qt::LeftButton, Qt::NoModifier, to, 20);
+        QTRY_COMPARE(w->property("moves").toList().size(), 1);
+        QCOMPARE(w->property("moves").toList().first().toList(), (QVariantList{0, 2}));
+    }
+};
+
+QTEST_MAIN(ThumbnailGridUiTest)
+#include "ThumbnailGridUiTest.moc"
