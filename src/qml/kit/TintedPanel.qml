@@ -6,8 +6,7 @@ import QtQuick.Layouts
 // A tinted, bordered panel inside a card: an icon on a pale square and a title, then the
 // content stacked below (settings groups, a hint with actions).
 // - title, iconName; fillColor, borderColor, iconColor, titleColor: the tint family (for example
-//   AppTheme.indigoFill, indigoBorder, indigo, indigoInk); iconFill: behind the icon (a pale
-//   tint of iconColor)
+//   AppTheme.indigoFill, indigoBorder, indigo, indigoInk); iconFill: behind the icon
 // - spacing: between the title row and each child; content: the children (ColumnLayout items)
 Rectangle {
     id: root
@@ -16,7 +15,7 @@ Rectangle {
     property color fillColor: AppTheme.indigoFill
     property color borderColor: AppTheme.indigoBorder
     property color iconColor: AppTheme.indigo
-    property color iconFill: AppTheme.alpha(iconColor, 0.12)
+    property color iconFill: AppTheme.indigoPale
     property color titleColor: AppTheme.indigoInk
     property real spacing: Dimens.gap20
     default property alias content: body.data

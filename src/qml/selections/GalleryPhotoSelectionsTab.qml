@@ -94,6 +94,7 @@ Item {
                     fillColor: AppTheme.bluePale
                     borderColor: AppTheme.blueBorder
                     iconColor: AppTheme.blue
+                    iconFill: AppTheme.alpha(AppTheme.blue, 0.12)
                     titleColor: AppTheme.blueInk
 
                     RowLayout {
@@ -263,6 +264,7 @@ Item {
                     fillColor: AppTheme.greenPale
                     borderColor: AppTheme.greenBorder
                     iconColor: AppTheme.green
+                    iconFill: AppTheme.greenPale
                     titleColor: AppTheme.greenInk
 
                     Label {
