@@ -4,6 +4,7 @@
 #include "app/kit/Utils.h"
 
 #include <QCoro/QCoroSignal>
+#include <QDir>
 #include <QFileInfo>
 #include <QUrl>
 
@@ -20,8 +21,10 @@ QCoro::Task<std::optional<QString>> DesktopDirectorySelector::start()
     if (!paths || paths->isEmpty())
         co_return std::nullopt;
     const QString folder = paths->first();
-    // The picker handed back something that is not a folder of this computer.
-    if (!QFileInfo(folder).isDir()) {
+    // The picker handed back something that is not a folder of this computer (a folder that
+    // does not exist yet is fine: the transfers create it).
+    const QFileInfo info(folder);
+    if (!QDir::isAbsolutePath(folder) || (info.exists() && !info.isDir())) {
         AppDialogs::show({.message = QStringLiteral("Failed to select directory"),
                           .title = QStringLiteral("Error")});
         co_return std::nullopt;

@@ -344,7 +344,7 @@ QCoro::Task<bool> PhotoSelectionController::copySelected()
 {
     if (!checkSelectionsReady())
         co_return false;
-    // The copy service outlives this controller; nothing of it is touched after the await.
+    // The copy service outlives this controller, which is not touched after the await.
     PhotoCopyService *copy = m_transfers.copy;
     const bool copied = co_await copy->findAndCopySelectedImages(buildSelectedImageFileNames());
     co_return copied;
@@ -367,6 +367,9 @@ QCoro::Task<bool> PhotoSelectionController::downloadSelected()
     // Services and the notifier outlive this controller: the run goes on after it is gone.
     UserNotifier *notifier = m_notifier;
     FileDownloadService *download = m_transfers.download;
+    // One run at a time; no folder is asked for while one goes on.
+    if (download->isDownloading())
+        co_return false;
     const std::optional<QString> folder = co_await m_transfers.folders->start();
     if (!folder) {
         if (notifier)

@@ -30,7 +30,7 @@ namespace {
 
 constexpr auto galleryId = "5e1ec7ed-0000-4000-8000-000000000001";
 
-QByteArray envelope(const QJsonValue &data)
+QByteArray envelopeOf(const QJsonValue &data)
 {
     return QJsonDocument(QJsonObject{{"result", true}, {"message", "ok"}, {"data", data}}).toJson();
 }
@@ -83,10 +83,10 @@ struct FakeSelections
                                            .toJson()};
         }
         if (path.endsWith("/lock/") || path.endsWith("/unlock/"))
-            return RawResponse{.status = lockStatus, .body = envelope(info)};
+            return RawResponse{.status = lockStatus, .body = envelopeOf(info)};
         if (path.endsWith("/max-count/"))
-            return RawResponse{.body = envelope(info)};
-        return RawResponse{.body = envelope(info)};
+            return RawResponse{.body = envelopeOf(info)};
+        return RawResponse{.body = envelopeOf(info)};
     }
 };
 

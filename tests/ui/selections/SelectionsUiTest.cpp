@@ -22,13 +22,14 @@
 
 #include <QDir>
 #include <QFile>
-#include <QPointer>
-#include <QTemporaryDir>
 #include <QJsonArray>
+#include <QPointer>
 #include <QQmlApplicationEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QTemporaryDir>
 #include <QTest>
+#include <QUrlQuery>
 #include <QtQml/qqmlextensionplugin.h>
 
 Q_IMPORT_QML_PLUGIN(PivraPlugin)
@@ -70,12 +71,32 @@ class SelectionsUiTest : public QObject
         window->grabWindow().save(QDir(folder).filePath(name + QStringLiteral(".png")));
     }
 
+    // Scrolls the section so that the item shows, then clicks it.
+    void scrollToAndClick(const QString &objectName)
+    {
+        QQuickItem *item = findVisible(objectName);
+        QVERIFY(item);
+        QQuickItem *scroller = item->parentItem();
+        while (scroller && !scroller->inherits("QQuickFlickable"))
+            scroller = scroller->parentItem();
+        QVERIFY(scroller);
+        auto *contentItem = scroller->property("contentItem").value<QQuickItem *>();
+        const qreal y = item->mapToItem(contentItem, QPointF(0, 0)).y();
+        const qreal bottom =
+            qMax(0.0, scroller->property("contentHeight").toReal() - scroller->height());
+        scroller->setProperty("contentY", qBound(0.0, y - scroller->height() / 2, bottom));
+        QTRY_VERIFY(!scroller->property("moving").toBool());
+        // The button's clicked signal, as its screen reader press action emits it.
+        QVERIFY(QMetaObject::invokeMethod(item, "clicked"));
+    }
+
     // Opens the selection gallery's "Photo Selections" section and waits until it has loaded.
     PhotoSelectionController *openSelections()
     {
         Navigator::instance()->offAllNamed(QStringLiteral("/splash"));
         const auto reply = service.request(
-            "GET", service.baseUrl().resolved(QUrl(QStringLiteral("events/galleries/%1/").arg(galleryId))),
+            "GET",
+            service.baseUrl().resolved(QUrl(QStringLiteral("events/galleries/%1/").arg(galleryId))),
             {}, access.toUtf8());
         ManageGalleryController::openGallery(Gallery::fromJson(reply.json.object()),
                                              GalleryTypes::photoSelectionGallery);
@@ -85,7 +106,8 @@ class SelectionsUiTest : public QObject
             QTRY_VERIFY_WITH_TIMEOUT(!gallery->isLoading(), 30000);
             waitForPages();
             gallery->onNavItemSelected(4);
-            QTRY_VERIFY(ServiceRegistry::instance().isRegistered<PhotoSelectionController>(galleryId));
+            QTRY_VERIFY(
+                ServiceRegistry::instance().isRegistered<PhotoSelectionController>(galleryId));
             selections = ServiceRegistry::instance().find<PhotoSelectionController>(galleryId);
             QTRY_VERIFY_WITH_TIMEOUT(!selections->isLoading(), 30000);
             QTRY_VERIFY(findVisible(QStringLiteral("selectedImagesHeader")));
@@ -112,23 +134,28 @@ private Q_SLOTS:
         test::waitForTask(TokenStorage().saveTokens(access, refresh));
 
         // A client picks 30 images (the limit raised first: the seed allows 30 in all).
-        service.request("POST",
-                        service.baseUrl().resolved(QUrl(
-                            QStringLiteral("events/gallery-selection/%1/max-count/").arg(galleryId))),
-                        {{QStringLiteral("count"), 100}}, access.toUtf8());
+        service.request(
+            "POST",
+            service.baseUrl().resolved(
+                QUrl(QStringLiteral("events/gallery-selection/%1/max-count/").arg(galleryId))),
+            {{QStringLiteral("count"), 100}}, access.toUtf8());
         QUrlQuery query;
         query.addQueryItem(QStringLiteral("gallery_id"), galleryId);
         query.addQueryItem(QStringLiteral("limit"), QStringLiteral("100"));
         QUrl imagesUrl = service.baseUrl().resolved(QUrl(QStringLiteral("events/gallery-images")));
         imagesUrl.setQuery(query);
         QStringList ids;
-        for (const QJsonValue &image :
-             service.request("GET", imagesUrl, {}, access.toUtf8()).json.object().value("results").toArray())
+        for (const QJsonValue &image : service.request("GET", imagesUrl, {}, access.toUtf8())
+                                           .json.object()
+                                           .value("results")
+                                           .toArray())
             ids << image.toObject().value(QStringLiteral("id")).toString();
-        QCOMPARE(service.dev("POST", QStringLiteral("galleries/%1/selections").arg(galleryId),
-                             {{QStringLiteral("image_ids"), QJsonArray::fromStringList(ids.mid(10, 30))}})
-                     .status,
-                 200);
+        QCOMPARE(
+            service
+                .dev("POST", QStringLiteral("galleries/%1/selections").arg(galleryId),
+                     {{QStringLiteral("image_ids"), QJsonArray::fromStringList(ids.mid(10, 30))}})
+                .status,
+            200);
 
         PivraApp::configureProcess();
         engine = new QQmlApplicationEngine;
@@ -150,12 +177,15 @@ private Q_SLOTS:
         connect(Navigator::instance(), &Navigator::dialogOpened, this,
                 [this](quint64, const QUrl &, const QVariantMap &properties, int) {
                     QObject *request = properties.value("request").value<QObject *>();
-                    QMetaObject::invokeMethod(this, [this, request = QPointer<QObject>(request)] {
-                        if (auto *dialog = qobject_cast<DialogRequest *>(request))
-                            dialog->choosePositive();
-                        else if (auto *pick = qobject_cast<FilePickRequest *>(request))
-                            pick->accept({QUrl::fromLocalFile(pickedFolders.takeFirst())});
-                    }, Qt::QueuedConnection);
+                    QMetaObject::invokeMethod(
+                        this,
+                        [this, request = QPointer<QObject>(request)] {
+                            if (auto *dialog = qobject_cast<DialogRequest *>(request))
+                                dialog->choosePositive();
+                            else if (auto *pick = qobject_cast<FilePickRequest *>(request))
+                                pick->accept({QUrl::fromLocalFile(pickedFolders.takeFirst())});
+                        },
+                        Qt::QueuedConnection);
                 });
         Utils::setOpener([this](const QUrl &url) {
             openedFolders << url.toLocalFile();
@@ -194,14 +224,6 @@ private Q_SLOTS:
                      *selections->selectedImages().at(index).imageDetails.fileName);
         }
         shoot(QStringLiteral("selections-top"));
-        auto *scroller = qobject_cast<QQuickItem *>(grid->parentItem());
-        while (scroller && !scroller->inherits("QQuickFlickable"))
-            scroller = scroller->parentItem();
-        if (scroller) {
-            scroller->setProperty("contentY", grid->mapToItem(scroller->property("contentItem").value<QQuickItem *>(),
-                                                             QPointF(0, 0)).y());
-            shoot(QStringLiteral("selections-grid"));
-        }
     }
 
     void theLockSwitchMovesOnlyWhenTheServiceTookTheChange()
@@ -211,9 +233,9 @@ private Q_SLOTS:
         QVERIFY(lock);
         QVERIFY(!lock->property("checked").toBool());
 
-        service.dev("POST", QStringLiteral("faults"),
-                    {{QStringLiteral("path"), QStringLiteral("/lock/$")},
-                     {QStringLiteral("status"), 503}});
+        service.dev(
+            "POST", QStringLiteral("faults"),
+            {{QStringLiteral("path"), QStringLiteral("/lock/$")}, {QStringLiteral("status"), 503}});
         test::click(lock);
         QTRY_VERIFY_WITH_TIMEOUT(!selections->settingsBusy(), 15000);
         QTRY_COMPARE(Notifier::instance()->snackbarMessage(),
@@ -256,14 +278,15 @@ private Q_SLOTS:
         const QString originals = dir.filePath(QStringLiteral("originals"));
         QDir().mkpath(originals);
         for (const QString &name : names.mid(0, 20)) {
-            QFile file(QDir(originals).filePath(name.toLower() == name ? name.toUpper() : name.toLower()));
+            QFile file(
+                QDir(originals).filePath(name.toLower() == name ? name.toUpper() : name.toLower()));
             QVERIFY(file.open(QIODevice::WriteOnly));
             file.write("original bytes");
         }
         const QString copies = dir.filePath(QStringLiteral("copies"));
         pickedFolders = {originals, copies};
         auto *copy = ServiceRegistry::instance().find<PhotoCopyService>();
-        test::click(findVisible(QStringLiteral("findInSystem")));
+        scrollToAndClick(QStringLiteral("findInSystem"));
         QTRY_VERIFY(copy->isCopying());
         QTRY_VERIFY_WITH_TIMEOUT(!copy->isCopying(), 30000);
         QCOMPARE(QDir(copies).entryList(QDir::Files).size(), 20);
@@ -279,9 +302,9 @@ private Q_SLOTS:
         const QString downloads = dir.filePath(QStringLiteral("downloads"));
         pickedFolders = {downloads};
         auto *download = ServiceRegistry::instance().find<FileDownloadService>();
-        test::click(findVisible(QStringLiteral("downloadAll")));
-        QTRY_VERIFY_WITH_TIMEOUT(download->hasDownloadProgress()
-                                     && download->downloadProgressOrEmpty().current() >= 3,
+        scrollToAndClick(QStringLiteral("downloadAll"));
+        QTRY_VERIFY_WITH_TIMEOUT(download->hasDownloadProgress() &&
+                                     download->downloadProgressOrEmpty().current() >= 3,
                                  30000);
         QTRY_VERIFY(findVisible(QStringLiteral("downloadProgressPanel")));
         shoot(QStringLiteral("download-panel"));
@@ -298,7 +321,7 @@ private Q_SLOTS:
         service.dev("DELETE", QStringLiteral("faults"));
         const QString all = dir.filePath(QStringLiteral("all"));
         pickedFolders = {all};
-        test::click(findVisible(QStringLiteral("downloadAll")));
+        scrollToAndClick(QStringLiteral("downloadAll"));
         QTRY_VERIFY(download->isDownloading());
         QTRY_VERIFY_WITH_TIMEOUT(!download->isDownloading(), 60000);
         QCOMPARE(QDir(all).entryList(QDir::Files).size(), total);
