@@ -120,6 +120,8 @@ ApplicationWindow {
 
     // The upload progress panel, above every screen while an upload runs.
     UploadProgressPanel {}
+    // Find-and-copy and download of photo selections.
+    SelectionTransferPanels {}
 
     // Above every screen and dialog.
     PlainNotice {}

@@ -61,9 +61,15 @@ void LoopbackHttpServer::readFrom(QTcpSocket *socket)
         QByteArray out = "HTTP/1.1 " + QByteArray::number(response->status) + " Status\r\n";
         for (const auto &[name, value] : response->headers)
             out += name + ": " + value + "\r\n";
-        out += "Content-Length: " + QByteArray::number(response->body.size()) + "\r\n\r\n" +
-               response->body;
+        if (response->omitLength)
+            out += "Connection: close\r\n\r\n" + response->body;
+        else
+            out += "Content-Length: " +
+                   QByteArray::number(response->declaredLength.value_or(response->body.size())) +
+                   "\r\n\r\n" + response->body;
         socket->write(out);
+        if (response->omitLength)
+            socket->disconnectFromHost();
     }
 }
 

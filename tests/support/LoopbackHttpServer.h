@@ -29,6 +29,11 @@ struct RawResponse
     int status = 200;
     QList<std::pair<QByteArray, QByteArray>> headers;
     QByteArray body;
+    // A larger length than the body holds: the body stops short and the connection stays open,
+    // like a transfer that stalls part-way.
+    std::optional<qint64> declaredLength;
+    // No length at all: the body ends when the server closes the connection.
+    bool omitLength = false;
 };
 
 class LoopbackHttpServer : public QObject

@@ -82,6 +82,16 @@ void GalleryImageListModel::append(const QList<GalleryImage> &images)
     Q_EMIT countChanged();
 }
 
+void GalleryImageListModel::clear()
+{
+    if (m_images.isEmpty())
+        return;
+    beginResetModel();
+    m_images.clear();
+    endResetModel();
+    Q_EMIT countChanged();
+}
+
 int GalleryImageListModel::removeIds(const QSet<QString> &ids)
 {
     int removed = 0;

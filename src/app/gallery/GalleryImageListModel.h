@@ -69,6 +69,7 @@ public:
     bool isEmpty() const { return m_images.isEmpty(); }
 
     void append(const QList<GalleryImage> &images);
+    void clear();
     // Removes every image whose id is in the set; returns how many went.
     int removeIds(const QSet<QString> &ids);
     // Moves the row `from` so that it ends up at `to` (both valid rows).

@@ -205,10 +205,10 @@ void FilePickRequest::finish(const QStringList &paths, bool closeRoute)
 
 namespace {
 
-// Opens the dialog drawn by `qmlFile` that answers `request`.
-FilePickRequest *openFileDialog(FilePickRequest *request, const QString &route, const QString &qmlFile)
+// Opens `component` on `route`; the dialog answers `request`.
+FilePickRequest *openFileDialog(FilePickRequest *request, const QString &route, const QUrl &component)
 {
-    Navigator::instance()->openDialog(route, QUrl(QStringLiteral("qrc:/Pivra/") + qmlFile),
+    Navigator::instance()->openDialog(route, component,
                                       [request](RouteId id) {
                                           request->routeId = id;
                                           return QVariantMap{{QStringLiteral("request"),
@@ -220,11 +220,18 @@ FilePickRequest *openFileDialog(FilePickRequest *request, const QString &route, 
 
 FilePickRequest *openImagePicker(const QString &title, const QString &filter, bool multiple)
 {
-    return openFileDialog(new FilePickRequest(title, {filter}, multiple, Navigator::instance()),
-                          QStringLiteral("/file-picker"), QStringLiteral("FilePickerDialog.qml"));
+    return FilePickRequest::open(QUrl(QStringLiteral("qrc:/Pivra/FilePickerDialog.qml")), title,
+                                 {filter}, multiple);
 }
 
 } // namespace
+
+FilePickRequest *FilePickRequest::open(const QUrl &component, const QString &title,
+                                       const QStringList &nameFilters, bool multiple)
+{
+    return openFileDialog(new FilePickRequest(title, nameFilters, multiple, Navigator::instance()),
+                          QStringLiteral("/file-picker"), component);
+}
 
 QCoro::Task<std::optional<QString>> FileUtils::pickSaveFile(QString title, QString proposedName,
                                                             QString suffix)
@@ -232,7 +239,7 @@ QCoro::Task<std::optional<QString>> FileUtils::pickSaveFile(QString title, QStri
     const QString filter = suffix.toUpper() + QStringLiteral(" (*.") + suffix + u')';
     auto *request = new FilePickRequest(title, {filter}, false, Navigator::instance());
     request->setSaveProposal(proposedName, suffix);
-    openFileDialog(request, QStringLiteral("/file-save"), QStringLiteral("FileSaveDialog.qml"));
+    openFileDialog(request, QStringLiteral("/file-save"), QUrl(QStringLiteral("qrc:/Pivra/FileSaveDialog.qml")));
     const auto paths = co_await qCoro(request, &FilePickRequest::finished, std::chrono::milliseconds(-1));
     if (!paths || paths->isEmpty())
         co_return std::nullopt;

@@ -86,6 +86,9 @@ class FilePickRequest : public QObject
 
 public:
     FilePickRequest(QString title, QStringList nameFilters, bool multiple, QObject *parent = nullptr);
+    // Opens the picker that `component` draws as a dialog route; the request answers once.
+    static FilePickRequest *open(const QUrl &component, const QString &title,
+                                 const QStringList &nameFilters, bool multiple);
 
     QString title() const { return m_title; }
     QStringList nameFilters() const { return m_nameFilters; }

@@ -4,6 +4,7 @@
 #include "app/connectivity/AppController.h"
 #include "app/connectivity/ConnectivityController.h"
 #include "app/kit/Notifier.h"
+#include "app/selections/PhotoSelections.h"
 #include "app/startup/FileOpenRequests.h"
 #include "core/AppSettings.h"
 #include "data/api/ApiClient.h"
@@ -33,6 +34,8 @@ void InitialBindings::dependencies()
     registry.put<ApiAuthRepository>(std::make_unique<ApiAuthRepository>(authProvider), {}, true);
     // The local upload queue; its creation hook opens the database.
     registry.put<DbController>(std::make_unique<DbController>(), {}, true);
+    // Find-and-copy and download of a client's selections, built on first use.
+    PhotoSelections::registerServices();
 }
 
 } // namespace pivra

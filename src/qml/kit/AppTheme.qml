@@ -58,6 +58,9 @@ QtObject {
     // --- palette (Material colours the screens use for icons, tints and states)
     readonly property color blue: "#1976D2"
     readonly property color blueLight: "#1E88E5"
+    readonly property color blueInk: "#0D47A1"
+    readonly property color bluePale: "#F3F8FE"
+    readonly property color blueBorder: "#BBDEFB"
     readonly property color green: "#388E3C"
     readonly property color greenLight: "#43A047"
     readonly property color greenDark: "#2E7D32"

@@ -1,0 +1,20 @@
+import QtQuick
+import Pivra
+import QtQuick.Dialogs
+
+// The platform's folder picker for a FilePickRequest: answers with the one chosen folder.
+Item {
+    id: root
+    required property FilePickRequest request
+
+    function dismiss() { request.reject() }
+
+    FolderDialog {
+        id: dialog
+        title: root.request.title
+        currentFolder: StandardPaths.writableLocation(StandardPaths.PicturesLocation)
+        onAccepted: root.request.accept([selectedFolder])
+        onRejected: root.request.reject()
+    }
+    Component.onCompleted: dialog.open()
+}

@@ -1,0 +1,98 @@
+#pragma once
+
+#include "core/Registry.h"
+#include "services/transfers/DirectorySelector.h"
+#include "services/transfers/TransferProgress.h"
+
+#include <QCoro/QCoroTask>
+#include <QObject>
+#include <QStringList>
+
+#include <chrono>
+#include <optional>
+
+namespace pivra {
+
+class UserNotifier;
+
+// Find-and-copy: finds the originals of a client's selection by file name in a folder the user
+// points to and copies them, one at a time, into another folder, which is opened at the end.
+//
+// Nothing is ever overwritten: a file that already is its own target is left alone, and a
+// different file of the same name in the destination makes the copy take a free " (n)" name.
+// Copies run on a worker thread so a large original never freezes the window.
+//
+// A long-lived service (never deleted by routes); its progress panel stays while the user moves
+// between screens. UI thread only.
+class PhotoCopyService : public QObject, public Service
+{
+    Q_OBJECT
+    Q_PROPERTY(bool isCopying READ isCopying NOTIFY isCopyingChanged)
+    Q_PROPERTY(bool isCancelled READ isCancelled NOTIFY isCancelledChanged)
+    Q_PROPERTY(bool hasCopyProgress READ hasCopyProgress NOTIFY copyProgressChanged)
+    Q_PROPERTY(
+        pivra::TransferProgress copyProgress READ copyProgressOrEmpty NOTIFY copyProgressChanged)
+    Q_PROPERTY(bool progressPanelShown READ progressPanelShown NOTIFY progressPanelShownChanged)
+
+public:
+    static constexpr std::chrono::milliseconds defaultFinishPause{2000};
+
+    PhotoCopyService(DirectorySelector *selector, UserNotifier *notifier, FolderOpener openFolder,
+                     QObject *parent = nullptr);
+    ~PhotoCopyService() override;
+
+    void onClose() override;
+
+    // Asks for the source folder, searches it for these names, asks for the destination and
+    // copies what was found. True when every found file is in the destination; false when the
+    // run did not start (one is going, a prompt was cancelled, nothing was found), was
+    // cancelled, or a copy failed.
+    QCoro::Task<bool> findAndCopySelectedImages(QStringList fileNames);
+    // The run stops before its next file; the file in hand is finished first.
+    Q_INVOKABLE void cancelCopy();
+
+    bool isCopying() const { return m_isCopying; }
+    bool isCancelled() const { return m_isCancelled; }
+    bool hasCopyProgress() const { return m_copyProgress.has_value(); }
+    std::optional<CopyProgress> copyProgress() const { return m_copyProgress; }
+    CopyProgress copyProgressOrEmpty() const { return m_copyProgress.value_or(CopyProgress()); }
+    bool progressPanelShown() const { return m_progressPanelShown; }
+
+    // The pause on the "Complete" progress before the closing notice (tests shorten it).
+    void setFinishPause(std::chrono::milliseconds pause) { m_finishPause = pause; }
+
+Q_SIGNALS:
+    void isCopyingChanged(bool isCopying);
+    void isCancelledChanged(bool isCancelled);
+    void copyProgressChanged();
+    void progressPanelShownChanged(bool shown);
+    // A file was copied (for tests and screens that follow a run file by file).
+    void fileCopied(const QString &target);
+
+private:
+    struct CopyOutcome
+    {
+        int copied = 0;
+        int skipped = 0; // already their own target
+        QStringList failed;
+    };
+
+    QCoro::Task<CopyOutcome> copyFiles(QStringList files, QString destination);
+    static QString completeMessage(const CopyOutcome &outcome);
+
+    void setCopying(bool value);
+    void setCancelled(bool value);
+    void setProgress(std::optional<CopyProgress> progress);
+    void setPanelShown(bool shown);
+
+    DirectorySelector *m_selector;
+    UserNotifier *m_notifier;
+    FolderOpener m_openFolder;
+    bool m_isCopying = false;
+    bool m_isCancelled = false;
+    std::optional<CopyProgress> m_copyProgress;
+    bool m_progressPanelShown = false;
+    std::chrono::milliseconds m_finishPause = defaultFinishPause;
+};
+
+} // namespace pivra

@@ -1,0 +1,339 @@
+// Finding the originals of a selection on the local disk and copying them: safe names, the
+// search rules, and whole copy runs with scripted folder prompts.
+
+#include "TransferTestSupport.h"
+#include "UploadTestSupport.h"
+#include "services/transfers/FileLocator.h"
+#include "services/transfers/FileNames.h"
+#include "services/transfers/PhotoCopyService.h"
+#include "support/TaskWait.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace pivra;
+using namespace pivra::test;
+using namespace std::chrono_literals;
+
+namespace {
+
+bool writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+QByteArray readFile(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+QStringList sortedNames(const QString &folder)
+{
+    QStringList names = QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+    return names;
+}
+
+} // namespace
+
+class FindAndCopyTest : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir root;
+    RecordingNotifier notifier;
+    ScriptedDirectorySelector prompts;
+    OpenedFolders opened;
+
+    // A fresh folder under the test's root holding these files (content = name).
+    QString folderWith(const QString &name, const QStringList &files)
+    {
+        const QString path = root.filePath(name);
+        QDir().mkpath(path);
+        for (const QString &file : files)
+            writeFile(QDir(path).filePath(file), file.toUtf8());
+        return path;
+    }
+
+    std::unique_ptr<PhotoCopyService> newService()
+    {
+        notifier.notices.clear();
+        opened.folders.clear();
+        prompts.askedTitles.clear();
+        auto service = std::make_unique<PhotoCopyService>(&prompts, &notifier, opened.opener());
+        service->setFinishPause(0ms);
+        return service;
+    }
+
+private Q_SLOTS:
+    void safeNames_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("safe");
+        QTest::newRow("plain") << "IMG_0001.JPG"
+                               << "IMG_0001.JPG";
+        QTest::newRow("parent steps") << "../../etc/passwd"
+                                      << "passwd";
+        QTest::newRow("windows parent steps") << "..\\..\\Windows\\win.ini"
+                                              << "win.ini";
+        QTest::newRow("absolute") << "/home/user/.bashrc"
+                                  << ".bashrc";
+        QTest::newRow("drive") << "C:\\photos\\a.jpg"
+                               << "a.jpg";
+        QTest::newRow("drive without separator") << "C:evil.jpg"
+                                                 << "evil.jpg";
+        QTest::newRow("forbidden characters") << "a<b>c:d\"e|f?g*h.jpg"
+                                              << "abcdefgh.jpg";
+        QTest::newRow("control characters") << QStringLiteral("a\nb\tc\x01.jpg") << "abc.jpg";
+        QTest::newRow("trailing dots and blanks") << "  photo.jpg. . "
+                                                  << "photo.jpg";
+        QTest::newRow("device name") << "CON.jpg"
+                                     << "_CON.jpg";
+        QTest::newRow("device name in other case") << "nul"
+                                                   << "_nul";
+        QTest::newRow("dot dot") << ".."
+                                 << "";
+        QTest::newRow("only a separator") << "/"
+                                          << "";
+        QTest::newRow("ends in a separator") << "photos/"
+                                             << "";
+        QTest::newRow("empty") << ""
+                               << "";
+    }
+    void safeNames()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, safe);
+        QCOMPARE(FileNames::safeFileName(name), safe);
+    }
+
+    void downloadNames_data()
+    {
+        QTest::addColumn<QString>("fileName");
+        QTest::addColumn<QString>("url");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("service name") << "DSC_1.jpg"
+                                      << "http://h/media/x/other.jpg"
+                                      << "DSC_1.jpg";
+        QTest::newRow("hostile name") << "../../../.profile"
+                                      << "http://h/a.jpg"
+                                      << ".profile";
+        QTest::newRow("empty name: URL's last component, query stripped")
+            << ""
+            << "http://h/media/abc/IMG_7.jpg?sig=1&x=/etc/passwd"
+            << "IMG_7.jpg";
+        QTest::newRow("encoded separators in the URL") << ""
+                                                       << "http://h/media/..%2F..%2Fevil.jpg"
+                                                       << "evil.jpg";
+        QTest::newRow("nothing usable: generated") << ".."
+                                                   << "http://h/"
+                                                   << "image-4.jpg";
+    }
+    void downloadNames()
+    {
+        QFETCH(QString, fileName);
+        QFETCH(QString, url);
+        QFETCH(QString, expected);
+        QCOMPARE(FileNames::downloadFileName(fileName, url, 3), expected);
+    }
+
+    void freeNames()
+    {
+        const QStringList taken{"a.jpg", "a (1).jpg", "noext"};
+        const auto isTaken = [&taken](const QString &n) {
+            return taken.contains(n);
+        };
+        QCOMPARE(FileNames::freeFileName("b.jpg", isTaken), "b.jpg");
+        QCOMPARE(FileNames::freeFileName("a.jpg", isTaken), "a (2).jpg");
+        QCOMPARE(FileNames::freeFileName("noext", isTaken), "noext (1)");
+    }
+
+    void locatorMatchesWholeNamesInTheFolderOnly()
+    {
+        const QString folder =
+            folderWith("locate", {"img_0001.jpg", "IMG_0002.jpeg", "other.jpg", "IMG_0004.JPG"});
+        QDir(folder).mkpath("sub");
+        writeFile(QDir(folder).filePath("sub/IMG_0003.jpg"), "nested");
+        QFile::link(QDir(folder).filePath("other.jpg"), QDir(folder).filePath("IMG_0005.jpg"));
+
+        const FileSearchResult result =
+            FileLocator::findFiles({"IMG_0001.JPG", "IMG_0002.jpg", "IMG_0003.jpg", "img_0004.jpg",
+                                    "IMG_0005.jpg", "missing.jpg"},
+                                   folder);
+        QVERIFY(result.success());
+        QStringList names;
+        for (const QString &path : result.files())
+            names << QFileInfo(path).fileName();
+        names.sort();
+        // Letter case ignored; .jpeg is not .jpg; the sub-folder is not searched; a link to a
+        // file is followed.
+        QCOMPARE(names, (QStringList{"IMG_0004.JPG", "IMG_0005.jpg", "img_0001.jpg"}));
+        QCOMPARE(result.message(), QStringLiteral("Found 3 files"));
+    }
+
+    void locatorReportsAMissingFolder()
+    {
+        const QString missing = root.filePath("no-such-folder");
+        const FileSearchResult result = FileLocator::findFiles({"a.jpg"}, missing);
+        QVERIFY(!result.success());
+        QVERIFY(result.files().isEmpty());
+        QCOMPARE(result.message(), "Directory does not exist: " + missing);
+    }
+
+    void copiesWhatWasFoundAndKeepsTheNameOnDisk()
+    {
+        const QString source =
+            folderWith("src1", {"img_0001.jpg", "IMG_0002.jpg", "IMG_0003.JPG", "unrelated.jpg"});
+        const QString destination = root.filePath("dst1/new/nested");
+        auto service = newService();
+        prompts.answers = {source, destination};
+
+        const bool result = waitForTask(service->findAndCopySelectedImages(
+            {"IMG_0001.JPG", "IMG_0002.jpg", "IMG_0003.jpg", "IMG_0009.jpg", "IMG_0010.jpg"}));
+
+        QVERIFY(result);
+        QCOMPARE(sortedNames(destination),
+                 (QStringList{"IMG_0002.jpg", "IMG_0003.JPG", "img_0001.jpg"}));
+        QCOMPARE(readFile(QDir(destination).filePath("img_0001.jpg")), "img_0001.jpg");
+        QCOMPARE(prompts.askedTitles,
+                 (QStringList{"Select Source Images", "Select folder to copy selected images"}));
+        QVERIFY(notifier.hasMessageStartingWith("Found 3 images in " + source));
+        QCOMPARE(notifier.messagesTitled("Copy Complete"), QStringList{"Copied 3 files"});
+        QCOMPARE(opened.folders, QStringList{destination});
+        QVERIFY(!service->isCopying());
+        QVERIFY(!service->progressPanelShown());
+        QCOMPARE(service->copyProgress()->fileName(), QStringLiteral("Complete"));
+    }
+
+    void aFailedCopyIsCountedAndTheRunGoesOn()
+    {
+        const QString source = folderWith("src2", {"a.jpg", "b.jpg", "c.jpg"});
+        const QString destination = root.filePath("dst2");
+        auto service = newService();
+        prompts.answers = {source, destination};
+        // The last file disappears after the search found it.
+        connect(service.get(), &PhotoCopyService::fileCopied, this,
+                [&source](const QString &target) {
+                    if (target.endsWith("a.jpg"))
+                        QFile::remove(QDir(source).filePath("c.jpg"));
+                });
+
+        const bool result =
+            waitForTask(service->findAndCopySelectedImages({"a.jpg", "b.jpg", "c.jpg"}));
+
+        QVERIFY(!result);
+        QCOMPARE(sortedNames(destination), (QStringList{"a.jpg", "b.jpg"}));
+        QCOMPARE(notifier.messagesTitled("Copy Complete"),
+                 QStringList{"Copied 2 files (1 failed)"});
+    }
+
+    void neverOverwrites()
+    {
+        const QString source = folderWith("src3", {"a.jpg", "b.jpg"});
+        const QString destination = folderWith("dst3", {"a.jpg"});
+        writeFile(QDir(destination).filePath("a.jpg"), "the studio's own file");
+        auto service = newService();
+        prompts.answers = {source, destination};
+
+        QVERIFY(waitForTask(service->findAndCopySelectedImages({"a.jpg", "b.jpg"})));
+        QCOMPARE(readFile(QDir(destination).filePath("a.jpg")), "the studio's own file");
+        QCOMPARE(readFile(QDir(destination).filePath("a (1).jpg")), "a.jpg");
+        QCOMPARE(sortedNames(destination), (QStringList{"a (1).jpg", "a.jpg", "b.jpg"}));
+
+        // Copying a folder onto itself leaves every file alone and adds nothing.
+        service = newService();
+        prompts.answers = {source, source};
+        QVERIFY(waitForTask(service->findAndCopySelectedImages({"a.jpg", "b.jpg"})));
+        QCOMPARE(sortedNames(source), (QStringList{"a.jpg", "b.jpg"}));
+        QCOMPARE(readFile(QDir(source).filePath("a.jpg")), "a.jpg");
+        QCOMPARE(notifier.messagesTitled("Copy Complete"),
+                 QStringList{"Copied 0 files (2 already in the destination)"});
+    }
+
+    void cancelledPromptsLeaveTheServiceIdle_data()
+    {
+        QTest::addColumn<int>("answered");
+        QTest::newRow("source prompt") << 0;
+        QTest::newRow("destination prompt") << 1;
+    }
+    void cancelledPromptsLeaveTheServiceIdle()
+    {
+        QFETCH(int, answered);
+        const QString source = folderWith("src4", {"a.jpg"});
+        auto service = newService();
+        prompts.answers = {};
+        if (answered > 0)
+            prompts.answers << source;
+        prompts.answers << std::nullopt;
+
+        QVERIFY(!waitForTask(service->findAndCopySelectedImages({"a.jpg"})));
+        QCOMPARE(prompts.askedTitles.size(), answered + 1);
+        QVERIFY(opened.folders.isEmpty());
+        QVERIFY(!service->isCopying());
+        QVERIFY(!service->progressPanelShown());
+        QVERIFY(notifier.messagesTitled("Copy Complete").isEmpty());
+    }
+
+    void nothingFoundEndsTheRun()
+    {
+        const QString source = folderWith("src5", {"x.jpg"});
+        auto service = newService();
+        prompts.answers = {source, root.filePath("dst5")};
+        QVERIFY(!waitForTask(service->findAndCopySelectedImages({"a.jpg"})));
+        QCOMPARE(notifier.messagesTitled("Search Error"),
+                 QStringList{"No matching files found in the selected directory"});
+        QCOMPARE(prompts.askedTitles.size(), 1); // no destination asked for
+        QVERIFY(!service->isCopying());
+        QVERIFY(!service->progressPanelShown());
+    }
+
+    void cancelStopsAfterTheFileInHand()
+    {
+        const QString source = folderWith("src6", {"a.jpg", "b.jpg", "c.jpg"});
+        const QString destination = root.filePath("dst6");
+        auto service = newService();
+        prompts.answers = {source, destination};
+        PhotoCopyService *raw = service.get();
+        connect(raw, &PhotoCopyService::fileCopied, this, [raw] { raw->cancelCopy(); });
+
+        QVERIFY(!waitForTask(service->findAndCopySelectedImages({"a.jpg", "b.jpg", "c.jpg"})));
+        QCOMPARE(sortedNames(destination).size(), 1);
+        QVERIFY(notifier.messagesTitled("Copy Complete").isEmpty());
+        QCOMPARE(notifier.messagesTitled("Cancelled"), QStringList{"Copy operation cancelled"});
+        QCOMPARE(opened.folders, QStringList{destination});
+        QVERIFY(!service->isCopying());
+
+        // The next run is not affected by the earlier cancel.
+        disconnect(raw, &PhotoCopyService::fileCopied, this, nullptr);
+        prompts.answers = {source, root.filePath("dst6b")};
+        QVERIFY(waitForTask(service->findAndCopySelectedImages({"a.jpg", "b.jpg", "c.jpg"})));
+        QCOMPARE(sortedNames(root.filePath("dst6b")).size(), 3);
+    }
+
+    void aFailureEndsTheRunSoTheNextOneStarts()
+    {
+        const QString source = folderWith("src7", {"a.jpg"});
+        // A file stands where the destination folder should be created.
+        const QString blocked = root.filePath("blocked");
+        writeFile(blocked, "not a folder");
+        auto service = newService();
+        prompts.answers = {source, blocked + "/inside"};
+
+        QVERIFY(!waitForTask(service->findAndCopySelectedImages({"a.jpg"})));
+        QCOMPARE(notifier.titles().last(), QStringLiteral("Error"));
+        QVERIFY(notifier.hasMessageStartingWith("Copy process failed: "));
+        QVERIFY(!service->isCopying());
+        QVERIFY(!service->progressPanelShown());
+
+        prompts.answers = {source, root.filePath("dst7")};
+        QVERIFY(waitForTask(service->findAndCopySelectedImages({"a.jpg"})));
+        QCOMPARE(sortedNames(root.filePath("dst7")), QStringList{"a.jpg"});
+    }
+};
+
+QTEST_GUILESS_MAIN(FindAndCopyTest)
+#include "FindAndCopyTest.moc"
