@@ -152,6 +152,11 @@ private Q_SLOTS:
     void cleanup()
     {
         service.dev("DELETE", QStringLiteral("faults"));
+        // A notice left up lies over the bottom of the window and takes the next test's clicks.
+        Notifier::instance()->closePlain();
+        Notifier::instance()->hideNotice();
+        QTRY_VERIFY(!test::findVisible(window, QStringLiteral("snackbarMessage")));
+        QTRY_VERIFY(!test::findVisible(window, QStringLiteral("styledNotice")));
         if (ServiceRegistry::instance().isRegistered<GalleryUploadService>(
                 QString::fromLatin1(GalleryUploadService::tag))
             && uploads()->isRunActive()) {
