@@ -161,8 +161,8 @@ openSignedInWindow(const test::ServiceProcess &service, QString &access)
     auto *window = qobject_cast<QQuickWindow *>(engine->rootObjects().first());
     window->resize(1200, 720);
     window->show();
-    QList<RouteSpec> routes = AppPages::routes();
-    for (RouteSpec &route : routes) {
+    QList<RouteDefinition> routes = AppPages::routes();
+    for (RouteDefinition &route : routes) {
         if (route.name == u"/splash")
             route.binding = nullptr;
     }

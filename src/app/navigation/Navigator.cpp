@@ -28,14 +28,14 @@ Navigator *Navigator::create(QQmlEngine *, QJSEngine *)
     return navigator;
 }
 
-void Navigator::setRoutes(QList<RouteSpec> routes)
+void Navigator::setRoutes(QList<RouteDefinition> routes)
 {
     m_routes = std::move(routes);
 }
 
-const RouteSpec *Navigator::spec(const QString &name) const
+const RouteDefinition *Navigator::definition(const QString &name) const
 {
-    for (const RouteSpec &route : m_routes) {
+    for (const RouteDefinition &route : m_routes) {
         if (route.name == name)
             return &route;
     }
@@ -54,20 +54,20 @@ RouteEntry Navigator::makeEntry(const QString &name, const QVariant &argument,
     return entry;
 }
 
-QVariantMap Navigator::openRoute(const RouteSpec &spec, const RouteEntry &entry)
+QVariantMap Navigator::openRoute(const RouteDefinition &route, const RouteEntry &entry)
 {
     ServiceRegistry::instance().setCurrentRoute(entry.id);
-    if (spec.binding)
-        spec.binding(entry);
+    if (route.binding)
+        route.binding(entry);
     QVariantMap properties;
-    if (spec.screenProperties)
-        properties = spec.screenProperties(entry);
+    if (route.screenProperties)
+        properties = route.screenProperties(entry);
     return properties;
 }
 
 bool Navigator::toNamed(const QString &name, const QVariant &argument, const QVariantMap &parameters)
 {
-    const RouteSpec *route = spec(name);
+    const RouteDefinition *route = definition(name);
     if (!route) {
         qCWarning(lcNav) << "no route named" << name;
         return false;
@@ -84,7 +84,7 @@ bool Navigator::toNamed(const QString &name, const QVariant &argument, const QVa
 
 bool Navigator::offNamed(const QString &name, const QVariant &argument, const QVariantMap &parameters)
 {
-    const RouteSpec *route = spec(name);
+    const RouteDefinition *route = definition(name);
     if (!route) {
         qCWarning(lcNav) << "no route named" << name;
         return false;
@@ -123,7 +123,7 @@ bool Navigator::offNamed(const QString &name, const QVariant &argument, const QV
 
 bool Navigator::offAllNamed(const QString &name, const QVariant &argument, const QVariantMap &parameters)
 {
-    const RouteSpec *route = spec(name);
+    const RouteDefinition *route = definition(name);
     if (!route) {
         qCWarning(lcNav) << "no route named" << name;
         return false;
@@ -178,7 +178,7 @@ bool Navigator::userBack()
     const auto page = topPage();
     const auto current = top();
     if (page && current && current->kind == RouteKind::Page) {
-        const RouteSpec *route = spec(page->name);
+        const RouteDefinition *route = definition(page->name);
         if (route && route->refusesUserBack) {
             Q_EMIT userBackRefused(page->name);
             return false;
@@ -190,7 +190,7 @@ bool Navigator::userBack()
 bool Navigator::interceptWindowClose()
 {
     const auto page = topPage();
-    const RouteSpec *route = page ? spec(page->name) : nullptr;
+    const RouteDefinition *route = page ? definition(page->name) : nullptr;
     if (!route || !route->closesBeforeWindow)
         return false;
     // Dialogs above the page go first, then the page itself.

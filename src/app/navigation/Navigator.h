@@ -29,8 +29,8 @@ public:
     static Navigator *instance();
     static Navigator *create(QQmlEngine *, QJSEngine *);
 
-    void setRoutes(QList<RouteSpec> routes);
-    const RouteSpec *spec(const QString &name) const;
+    void setRoutes(QList<RouteDefinition> routes);
+    const RouteDefinition *definition(const QString &name) const;
 
     // Push.
     Q_INVOKABLE bool toNamed(const QString &name, const QVariant &argument = {},
@@ -79,11 +79,11 @@ private:
     explicit Navigator(QObject *parent = nullptr);
     RouteEntry makeEntry(const QString &name, const QVariant &argument,
                          const QVariantMap &parameters, RouteKind kind);
-    QVariantMap openRoute(const RouteSpec &spec, const RouteEntry &entry);
+    QVariantMap openRoute(const RouteDefinition &route, const RouteEntry &entry);
     void removeEntries(const QList<RouteEntry> &removed, bool popped);
     void restoreCurrentRoute();
 
-    QList<RouteSpec> m_routes;
+    QList<RouteDefinition> m_routes;
     QList<RouteEntry> m_stack;
     RouteId m_nextId = 1;
 };

@@ -27,7 +27,7 @@ struct RouteEntry
 
 // A row of the route table: the screen a route shows and the binding that registers that
 // screen's controllers before it is built.
-struct RouteSpec
+struct RouteDefinition
 {
     QString name;
     QUrl screen;

@@ -28,9 +28,9 @@ QUrl screen(const char *file)
 
 } // namespace
 
-QList<RouteSpec> AppPages::routes()
+QList<RouteDefinition> AppPages::routes()
 {
-    QList<RouteSpec> routes;
+    QList<RouteDefinition> routes;
 
     routes.append({.name = QStringLiteral("/home"),
                    .screen = screen("HomeView.qml"),

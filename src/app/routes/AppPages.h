@@ -11,7 +11,7 @@ namespace pivra {
 class AppPages
 {
 public:
-    static QList<RouteSpec> routes();
+    static QList<RouteDefinition> routes();
 };
 
 } // namespace pivra

@@ -74,7 +74,7 @@ private Q_SLOTS:
         AppSettings::setCurrent(settings);
         // The program's own routes, the AI delivery screen's included (the screens are not
         // drawn here).
-        QList<RouteSpec> routes = AppPages::routes();
+        QList<RouteDefinition> routes = AppPages::routes();
         routes.append({.name = QStringLiteral("/base")});
         Navigator::instance()->setRoutes(routes);
         Navigator::instance()->offAllNamed(QStringLiteral("/base"));

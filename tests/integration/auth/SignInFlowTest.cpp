@@ -175,7 +175,7 @@ private Q_SLOTS:
         // Business and billing open their own screens; while those are not part of the program
         // the rail stays where it was.
         const bool businessRoute =
-            Navigator::instance()->spec(QStringLiteral("/business")) != nullptr;
+            Navigator::instance()->definition(QStringLiteral("/business")) != nullptr;
         home->onNavigationUpdate(int(HomeNavigationItem::business));
         QCOMPARE(home->selectedItem(), HomeNavigationItem::projects);
         if (businessRoute) {

@@ -61,8 +61,8 @@ public:
         settings.gallerySiteUrl = service.gallerySiteUrl();
         AppSettings::setCurrent(settings);
         // The screens the workspace opens belong to other areas: plain stand-ins here.
-        QList<RouteSpec> routes;
-        for (const RouteSpec &route : AppPages::routes())
+        QList<RouteDefinition> routes;
+        for (const RouteDefinition &route : AppPages::routes())
             if (route.name != QStringLiteral("/project/manage-gallery") && route.name != QStringLiteral("/ai-delivery"))
                 routes.append(route);
         routes.append({.name = QStringLiteral("/base")});

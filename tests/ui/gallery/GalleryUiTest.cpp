@@ -139,8 +139,8 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowExposed(window));
 
         // The start screen without its start-up decision, so nothing navigates on its own.
-        QList<RouteSpec> routes = AppPages::routes();
-        for (RouteSpec &route : routes) {
+        QList<RouteDefinition> routes = AppPages::routes();
+        for (RouteDefinition &route : routes) {
             if (route.name == u"/splash")
                 route.binding = nullptr;
         }

@@ -294,7 +294,7 @@ private Q_SLOTS:
     {
         // The real root window with a route whose screen does not exist.
         QQmlApplicationEngine app;
-        RouteSpec broken;
+        RouteDefinition broken;
         broken.name = QStringLiteral("/broken");
         broken.screen = QUrl(QStringLiteral("qrc:/Pivra/NoSuchView.qml"));
         Navigator::instance()->setRoutes({broken});

@@ -165,8 +165,8 @@ private Q_SLOTS:
         window->resize(1200, 720);
         QVERIFY(QTest::qWaitForWindowExposed(window));
 
-        QList<RouteSpec> routes = AppPages::routes();
-        for (RouteSpec &route : routes) {
+        QList<RouteDefinition> routes = AppPages::routes();
+        for (RouteDefinition &route : routes) {
             if (route.name == u"/splash")
                 route.binding = nullptr;
         }

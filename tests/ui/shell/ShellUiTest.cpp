@@ -75,7 +75,7 @@ private Q_SLOTS:
 
         // From here on a splash without its start-up decision, so nothing navigates away while
         // the dialogs below are open.
-        RouteSpec still;
+        RouteDefinition still;
         still.name = QStringLiteral("/splash");
         still.screen = QUrl(QStringLiteral("qrc:/Pivra/SplashView.qml"));
         Navigator::instance()->setRoutes({still});

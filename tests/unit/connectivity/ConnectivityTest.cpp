@@ -62,7 +62,7 @@ private Q_SLOTS:
     void init()
     {
         fake = FakeProbe();
-        QList<RouteSpec> routes;
+        QList<RouteDefinition> routes;
         for (const char *name : {"/home", "/login", "/splash", "/project"})
             routes.append({.name = QString::fromLatin1(name),
                            .screen = QUrl(QStringLiteral("qrc:/none.qml"))});

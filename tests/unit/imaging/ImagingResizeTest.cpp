@@ -180,9 +180,9 @@ const QColor kGreen(30, 200, 40);
 const QColor kGrey(128, 128, 128);
 
 // A stored picture with a red block in its top-left corner and a green one in its top-right.
-JpegSpec markedPicture(int w, int h)
+JpegRecipe markedPicture(int w, int h)
 {
-    JpegSpec s;
+    JpegRecipe s;
     s.width = w;
     s.height = h;
     s.pixel = [w, h](int x, int y) {
@@ -261,9 +261,9 @@ private slots:
         QFETCH(bool, bigEndian);
         QFETCH(int, red);
         QFETCH(int, green);
-        JpegSpec spec = markedPicture(320, 200);
-        spec.exif = ExifSpec{orientation, bigEndian, 320, 200};
-        const QString in = store("in.jpg", makeJpeg(spec));
+        JpegRecipe recipe = markedPicture(320, 200);
+        recipe.exif = ExifRecipe{orientation, bigEndian, 320, 200};
+        const QString in = store("in.jpg", makeJpeg(recipe));
         const QString out = path("out.jpg");
         QString error;
         QVERIFY2(resize(in, out, 160, &error), qPrintable(error));
@@ -302,9 +302,9 @@ private slots:
         QFETCH(int, width);
         QFETCH(int, height);
         QFETCH(int, orientation);
-        JpegSpec spec = markedPicture(width, height);
-        spec.exif = ExifSpec{orientation, false, 0, 0};
-        const QByteArray original = makeJpeg(spec);
+        JpegRecipe recipe = markedPicture(width, height);
+        recipe.exif = ExifRecipe{orientation, false, 0, 0};
+        const QByteArray original = makeJpeg(recipe);
         const QString in = store("small.jpeg", original);
         const QString out = path("copy.jpg");
         QString error;
@@ -341,13 +341,13 @@ private slots:
         QFETCH(int, max);
         QFETCH(int, expectedWidth);
         QFETCH(int, expectedHeight);
-        JpegSpec spec;
-        spec.width = width;
-        spec.height = height;
-        spec.pixel = [](int x, int y) {
+        JpegRecipe recipe;
+        recipe.width = width;
+        recipe.height = height;
+        recipe.pixel = [](int x, int y) {
             return QColor((x * 7) % 256, (y * 5) % 256, 90);
         };
-        const QString in = store("in.jpg", makeJpeg(spec));
+        const QString in = store("in.jpg", makeJpeg(recipe));
         const QString out = path("out.jpg");
         QString error;
         QVERIFY2(resize(in, out, max, &error), qPrintable(error));
@@ -391,15 +391,15 @@ private slots:
                                     grey ? QColor(100, 100, 100) : QColor(40, 180, 60),
                                     grey ? QColor(170, 170, 170) : QColor(50, 60, 200),
                                     grey ? QColor(230, 230, 230) : QColor(230, 210, 60)};
-        JpegSpec spec;
-        spec.width = 480;
-        spec.height = 320;
-        spec.layout = Layout(layout);
-        spec.progressive = progressive;
-        spec.pixel = [&](int x, int y) {
+        JpegRecipe recipe;
+        recipe.width = 480;
+        recipe.height = 320;
+        recipe.layout = Layout(layout);
+        recipe.progressive = progressive;
+        recipe.pixel = [&](int x, int y) {
             return quadrant[(y >= 160) * 2 + (x >= 240)];
         };
-        const QString in = store("in.jpg", makeJpeg(spec));
+        const QString in = store("in.jpg", makeJpeg(recipe));
         const QString out = path("out.jpg");
         QString error;
         QVERIFY2(resize(in, out, max, &error), qPrintable(error));
@@ -448,14 +448,14 @@ private slots:
         QFETCH(int, width);
         QFETCH(int, height);
         QFETCH(int, max);
-        JpegSpec spec;
-        spec.width = width;
-        spec.height = height;
-        spec.layout = Layout(layout);
-        spec.quality = 98;
+        JpegRecipe recipe;
+        recipe.width = width;
+        recipe.height = height;
+        recipe.layout = Layout(layout);
+        recipe.quality = 98;
         // Like a photograph at pixel level: smooth shading, colour edges a couple of pixels
         // wide, mild noise; no flat areas.
-        spec.pixel = [](int x, int y) {
+        recipe.pixel = [](int x, int y) {
             const double s = std::sin(x * 0.013) * std::cos(y * 0.021);
             const double edge = std::clamp(40 * std::sin(x * 0.045 + y * 0.031), -20.0, 20.0);
             const int noise = int((quint32(x) * 2654435761u ^ quint32(y) * 40503u) % 13) - 6;
@@ -463,7 +463,7 @@ private slots:
                           std::clamp(int(110 - 60 * s - edge) + noise, 0, 255),
                           std::clamp(int(120 + 40 * std::sin(y * 0.05) + edge) + noise, 0, 255));
         };
-        const QString in = store("in.jpg", makeJpeg(spec));
+        const QString in = store("in.jpg", makeJpeg(recipe));
         const QString out = path("out.jpg");
         QString error;
         QVERIFY2(resize(in, out, max, &error), qPrintable(error));
@@ -491,12 +491,12 @@ private slots:
     void turnedCopyIsAsFaithfulAsUpright()
     {
         QFETCH(int, orientation);
-        JpegSpec spec;
-        spec.width = 1203;
-        spec.height = 797;
-        spec.quality = 98;
+        JpegRecipe recipe;
+        recipe.width = 1203;
+        recipe.height = 797;
+        recipe.quality = 98;
         // Saturated stripes and patches whose edges are mostly in the colour planes.
-        spec.pixel = [](int x, int y) {
+        recipe.pixel = [](int x, int y) {
             const double t = 0.5 + 0.5 * std::sin(x * 0.16 + y * 0.06);
             const bool patch = (x / 37 + y / 29) % 3 == 0;
             const int noise = int((quint32(x) * 2654435761u ^ quint32(y) * 40503u) % 9) - 4;
@@ -509,8 +509,8 @@ private slots:
         };
         const int max = 301; // 301 x 199
         auto psnrOf = [&](int o, double &psnr) {
-            spec.exif = ExifSpec{o, false, 0, 0};
-            const QString in = store("in.jpg", makeJpeg(spec));
+            recipe.exif = ExifRecipe{o, false, 0, 0};
+            const QString in = store("in.jpg", makeJpeg(recipe));
             const QString out = path("out.jpg");
             QString error;
             QVERIFY2(resize(in, out, max, &error), qPrintable(error));
@@ -551,17 +551,17 @@ private slots:
     {
         QFETCH(bool, bigEndian);
         QFETCH(int, iccChunks);
-        JpegSpec spec = markedPicture(400, 300);
-        spec.exif = ExifSpec{6, bigEndian, 400, 300};
+        JpegRecipe recipe = markedPicture(400, 300);
+        recipe.exif = ExifRecipe{6, bigEndian, 400, 300};
         for (int i = 1; i <= iccChunks; ++i) {
             QByteArray chunk("ICC_PROFILE\0", 12);
             chunk.append(char(i)).append(char(iccChunks));
             for (int k = 0; k < 3000; ++k) {
                 chunk.append(char((k * 31 + i) & 0xFF));
             }
-            spec.iccChunks.append(chunk);
+            recipe.iccChunks.append(chunk);
         }
-        const QString in = store("in.jpg", makeJpeg(spec));
+        const QString in = store("in.jpg", makeJpeg(recipe));
         const QString out = path("out.jpg");
         QString error;
         QVERIFY2(resize(in, out, 200, &error), qPrintable(error));
@@ -572,8 +572,8 @@ private slots:
         QCOMPARE(d.firstMarker, 0xE1);
         QCOMPARE(d.app1.size(), 1);
         // The only changes are the orientation and the pixel size, in place.
-        QCOMPARE(d.app1.first(), exifPayload(ExifSpec{1, bigEndian, 150, 200}));
-        QCOMPARE(d.app2, spec.iccChunks);
+        QCOMPARE(d.app1.first(), exifPayload(ExifRecipe{1, bigEndian, 150, 200}));
+        QCOMPARE(d.app2, recipe.iccChunks);
     }
 
     // Damaged or foreign input is refused, and neither the output nor a temporary file is left.
@@ -581,13 +581,13 @@ private slots:
     {
         QTest::addColumn<QByteArray>("bytes");
         QTest::addColumn<int>("max");
-        JpegSpec spec;
-        spec.width = 400;
-        spec.height = 300;
-        spec.pixel = [](int x, int y) {
+        JpegRecipe recipe;
+        recipe.width = 400;
+        recipe.height = 300;
+        recipe.pixel = [](int x, int y) {
             return QColor((x * 13) % 256, (y * 7) % 256, (x ^ y) % 256);
         };
-        const QByteArray good = makeJpeg(spec);
+        const QByteArray good = makeJpeg(recipe);
         QTest::newRow("cut in the picture data") << good.left(good.size() * 6 / 10) << 200;
         QTest::newRow("cut just before the end") << good.left(good.size() - 2) << 200;
         QTest::newRow("cut in the header") << good.left(120) << 200;
@@ -620,7 +620,7 @@ private slots:
         QTest::addColumn<QByteArray>("bytes");
         QTest::addColumn<int>("max");
         QTest::addColumn<QString>("reason");
-        JpegSpec small;
+        JpegRecipe small;
         small.width = 64;
         small.height = 64;
         small.progressive = true;
@@ -633,7 +633,7 @@ private slots:
         const QByteArray greedy = withDeclaredSize(makeJpeg(small), 14000, 14000);
         QTest::newRow("needs more than 1 GB") << greedy << 2600 << "memory";
         QTest::newRow("needs more than 1 GB, fits") << greedy << 14000 << "memory";
-        JpegSpec scans;
+        JpegRecipe scans;
         scans.width = 256;
         scans.height = 256;
         scans.progressive = true;
@@ -667,7 +667,7 @@ private slots:
     // converted as usual.
     void converterAnswersNothingForHostileFiles()
     {
-        JpegSpec scans;
+        JpegRecipe scans;
         scans.width = 256;
         scans.height = 256;
         scans.progressive = true;

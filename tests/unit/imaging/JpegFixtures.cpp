@@ -65,7 +65,7 @@ quint32 get32(const QByteArray &b, int at, bool big)
 
 } // namespace
 
-QByteArray exifPayload(const ExifSpec &exif)
+QByteArray exifPayload(const ExifRecipe &exif)
 {
     const bool big = exif.bigEndian;
     const bool dims = exif.pixelWidth > 0;
@@ -121,7 +121,7 @@ int exifOrientationOf(const QByteArray &app1)
     return 1;
 }
 
-QByteArray makeJpeg(const JpegSpec &spec)
+QByteArray makeJpeg(const JpegRecipe &recipe)
 {
     unsigned char *buffer = nullptr;
     unsigned long size = 0;
@@ -136,10 +136,10 @@ QByteArray makeJpeg(const JpegSpec &spec)
     }
     jpeg_create_compress(&c);
     jpeg_mem_dest(&c, &buffer, &size);
-    c.image_width = JDIMENSION(spec.width);
-    c.image_height = JDIMENSION(spec.height);
+    c.image_width = JDIMENSION(recipe.width);
+    c.image_height = JDIMENSION(recipe.height);
     int channels = 3;
-    switch (spec.layout) {
+    switch (recipe.layout) {
     case Layout::Gray:
         c.in_color_space = JCS_GRAYSCALE;
         channels = 1;
@@ -154,7 +154,7 @@ QByteArray makeJpeg(const JpegSpec &spec)
     }
     c.input_components = channels;
     jpeg_set_defaults(&c);
-    switch (spec.layout) {
+    switch (recipe.layout) {
     case Layout::YCbCr422:
         c.comp_info[0].h_samp_factor = 2;
         c.comp_info[0].v_samp_factor = 1;
@@ -172,9 +172,9 @@ QByteArray makeJpeg(const JpegSpec &spec)
     default:
         break;
     }
-    jpeg_set_quality(&c, spec.quality, TRUE);
+    jpeg_set_quality(&c, recipe.quality, TRUE);
     std::vector<jpeg_scan_info> script;
-    if (spec.progressive && spec.repeatLastScan > 0) {
+    if (recipe.progressive && recipe.repeatLastScan > 0) {
         jpeg_scan_info dc{};
         dc.comps_in_scan = c.num_components;
         for (int i = 0; i < c.num_components; ++i) {
@@ -192,26 +192,26 @@ QByteArray makeJpeg(const JpegSpec &spec)
         jpeg_simple_progression(&c); // sets the progressive mode; the script replaces its scans
         c.scan_info = script.data();
         c.num_scans = int(script.size());
-    } else if (spec.progressive) {
+    } else if (recipe.progressive) {
         jpeg_simple_progression(&c);
     }
-    if (spec.exif) {
+    if (recipe.exif) {
         c.write_JFIF_header = FALSE;
     }
     jpeg_start_compress(&c, TRUE);
-    if (spec.exif) {
-        const QByteArray e = exifPayload(*spec.exif);
+    if (recipe.exif) {
+        const QByteArray e = exifPayload(*recipe.exif);
         jpeg_write_marker(&c, JPEG_APP0 + 1, reinterpret_cast<const JOCTET *>(e.constData()),
                           unsigned(e.size()));
     }
-    for (const QByteArray &chunk : spec.iccChunks) {
+    for (const QByteArray &chunk : recipe.iccChunks) {
         jpeg_write_marker(&c, JPEG_APP0 + 2, reinterpret_cast<const JOCTET *>(chunk.constData()),
                           unsigned(chunk.size()));
     }
-    std::vector<JSAMPLE> row(size_t(spec.width) * channels);
-    for (int y = 0; y < spec.height; ++y) {
-        for (int x = 0; x < spec.width; ++x) {
-            const QColor colour = spec.pixel(x, y);
+    std::vector<JSAMPLE> row(size_t(recipe.width) * channels);
+    for (int y = 0; y < recipe.height; ++y) {
+        for (int x = 0; x < recipe.width; ++x) {
+            const QColor colour = recipe.pixel(x, y);
             JSAMPLE *p = &row[size_t(x) * channels];
             if (channels == 1) {
                 p[0] = JSAMPLE(colour.red());
@@ -233,11 +233,11 @@ QByteArray makeJpeg(const JpegSpec &spec)
     jpeg_destroy_compress(&c);
     QByteArray out(reinterpret_cast<const char *>(buffer), qsizetype(size));
     free(buffer);
-    if (spec.repeatLastScan > 0) {
+    if (recipe.repeatLastScan > 0) {
         // The last scan runs from its SOS marker to the EOI marker at the end of the file.
         const qsizetype last = out.lastIndexOf(QByteArray("\xFF\xDA", 2));
         const QByteArray scan = out.mid(last, out.size() - 2 - last);
-        out.insert(out.size() - 2, scan.repeated(spec.repeatLastScan));
+        out.insert(out.size() - 2, scan.repeated(recipe.repeatLastScan));
     }
     return out;
 }

@@ -23,7 +23,7 @@ enum class Layout
     Cmyk
 };
 
-struct ExifSpec
+struct ExifRecipe
 {
     int orientation = 1;
     bool bigEndian = false;
@@ -31,7 +31,7 @@ struct ExifSpec
     int pixelHeight = 0;
 };
 
-struct JpegSpec
+struct JpegRecipe
 {
     int width = 64;
     int height = 48;
@@ -42,7 +42,7 @@ struct JpegSpec
     // the same coefficients, so the file stays valid however many there are.
     int repeatLastScan = 0;
     int quality = 95;
-    std::optional<ExifSpec> exif;
+    std::optional<ExifRecipe> exif;
     QList<QByteArray> iccChunks; // each becomes one APP2 "ICC_PROFILE" marker
     // Colour of each pixel; channels are R, G, B (grey and CMYK pictures use them as they
     // documented in makeJpeg).
@@ -53,13 +53,13 @@ struct JpegSpec
 
 // Encodes the picture. For Layout::Gray the red channel is the grey level; for Layout::Cmyk the
 // channels are C = 255 - R, M = 255 - G, Y = 255 - B, K = 0.
-QByteArray makeJpeg(const JpegSpec &spec);
+QByteArray makeJpeg(const JpegRecipe &recipe);
 
 // The same file with the frame header claiming another size (the picture data unchanged).
 QByteArray withDeclaredSize(QByteArray jpeg, int width, int height);
 
 // The EXIF block (APP1 payload) that makeJpeg writes for `exif`.
-QByteArray exifPayload(const ExifSpec &exif);
+QByteArray exifPayload(const ExifRecipe &exif);
 
 struct Decoded
 {

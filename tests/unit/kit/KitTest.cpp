@@ -23,7 +23,7 @@ class KitTest : public QObject
 private Q_SLOTS:
     void initTestCase()
     {
-        RouteSpec home;
+        RouteDefinition home;
         home.name = QStringLiteral("/home");
         nav->setRoutes({home});
         nav->offAllNamed(QStringLiteral("/home"));

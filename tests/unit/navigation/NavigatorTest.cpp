@@ -41,13 +41,13 @@ void captureObserver(QtMsgType type, const QMessageLogContext &context, const QS
         g_previousHandler(type, context, message);
 }
 
-RouteSpec route(const QString &name, std::function<void(const RouteEntry &)> binding = {})
+RouteDefinition route(const QString &name, std::function<void(const RouteEntry &)> binding = {})
 {
-    RouteSpec spec;
-    spec.name = name;
-    spec.screen = QUrl(QStringLiteral("qrc:/test") + name + QStringLiteral(".qml"));
-    spec.binding = std::move(binding);
-    return spec;
+    RouteDefinition definition;
+    definition.name = name;
+    definition.screen = QUrl(QStringLiteral("qrc:/test") + name + QStringLiteral(".qml"));
+    definition.binding = std::move(binding);
+    return definition;
 }
 
 } // namespace
@@ -63,12 +63,12 @@ private Q_SLOTS:
     void initTestCase()
     {
         g_previousHandler = qInstallMessageHandler(captureObserver);
-        QList<RouteSpec> routes;
+        QList<RouteDefinition> routes;
         routes << route(QStringLiteral("/splash"), [](const RouteEntry &) {
             ServiceRegistry::instance().put(std::make_unique<ScreenController>(QStringLiteral("splash")));
         });
         routes << route(QStringLiteral("/home"));
-        RouteSpec project = route(QStringLiteral("/project"), [](const RouteEntry &) {
+        RouteDefinition project = route(QStringLiteral("/project"), [](const RouteEntry &) {
             ServiceRegistry::instance().put(std::make_unique<ScreenController>(QStringLiteral("project")));
         });
         project.screenProperties = [](const RouteEntry &entry) {
@@ -85,10 +85,10 @@ private Q_SLOTS:
             ServiceRegistry::instance().lazyPut<FormController>(
                 [] { return std::make_unique<FormController>(QStringLiteral("gallery")); });
         });
-        RouteSpec offline = route(QStringLiteral("/no-connectivity"));
+        RouteDefinition offline = route(QStringLiteral("/no-connectivity"));
         offline.refusesUserBack = true;
         routes << offline;
-        RouteSpec viewer = route(QStringLiteral("/viewer"));
+        RouteDefinition viewer = route(QStringLiteral("/viewer"));
         viewer.closesBeforeWindow = true;
         routes << viewer;
         nav->setRoutes(routes);
