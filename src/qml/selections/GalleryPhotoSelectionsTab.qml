@@ -206,7 +206,7 @@ Item {
                     id: grid
                     objectName: "selectedImagesGrid"
                     width: parent.width
-                    visible: count > 0
+                    visible: !noSelections.visible
                     // Part of the page: the page scrolls, not the grid.
                     height: visible ? contentHeight : 0
                     interactive: false
@@ -226,9 +226,12 @@ Item {
                 }
 
                 ColumnLayout {
+                    id: noSelections
                     objectName: "noSelections"
                     width: parent.width
-                    visible: grid.count === 0
+                    // The model's count follows the data at once; the view's own count
+                    // only after its next layout pass.
+                    visible: !root.selections || root.selections.selectedImages.count === 0
                     spacing: Dimens.gap8
                     Item { Layout.preferredHeight: Dimens.gap12 }
                     MaterialIcon {
