@@ -1,5 +1,6 @@
 #include "ConsoleFrontEnd.h"
 
+#include "core/LaterDelete.h"
 #include "data/api/ApiResponse.h"
 #include "data/api/HttpExchange.h"
 
@@ -51,7 +52,8 @@ QCoro::Task<bool> MemoryTokenSource::refreshTokens()
                              QStringLiteral("application/json"));
     const QByteArray body = QJsonDocument(QJsonObject{{QStringLiteral("refresh"), m_refresh}})
                                 .toJson(QJsonDocument::Compact);
-    auto network = std::make_unique<QNetworkAccessManager>();
+    // Deleted from the event loop: a time-out resumes this coroutine inside the reply's abort().
+    LaterDeleted<QNetworkAccessManager> network(new QNetworkAccessManager);
     try {
         const HttpReply reply =
             co_await awaitReply(network->post(networkRequest, body), request, HttpTimeouts{});

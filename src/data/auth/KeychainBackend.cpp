@@ -1,5 +1,6 @@
 #include "data/auth/KeychainBackend.h"
 
+#include "core/LaterDelete.h"
 #include <QCoro/QCoroSignal>
 #include <qt6keychain/keychain.h>
 
@@ -8,22 +9,17 @@
 namespace pivra {
 namespace {
 
-struct LaterDelete
-{
-    void operator()(QObject *object) const { object->deleteLater(); }
-};
-
 // Starts the job and waits until it reports. The job is deleted by us, not by itself, so its
 // report cannot be lost to an early deletion; a job that never reports is left behind (the
 // caller's time-out gives up on it).
-QCoro::Task<std::unique_ptr<QKeychain::Job, LaterDelete>> run(QKeychain::Job *job, QString key)
+QCoro::Task<LaterDeleted<QKeychain::Job>> run(QKeychain::Job *job, QString key)
 {
     job->setAutoDelete(false);
     job->setInsecureFallback(false);
     job->setKey(key);
     job->start(); // queued by QtKeychain: the report always comes later
     co_await qCoro(job, &QKeychain::Job::finished);
-    co_return std::unique_ptr<QKeychain::Job, LaterDelete>(job);
+    co_return LaterDeleted<QKeychain::Job>(job);
 }
 
 [[noreturn]] void fail(const QKeychain::Job &job, const char *what)

@@ -1,6 +1,7 @@
 #include "data/auth/TokenRefresher.h"
 
 #include "core/AppSettings.h"
+#include "core/LaterDelete.h"
 #include "core/Logging.h"
 #include "data/api/ApiClient.h"
 #include "data/api/ApiResponse.h"
@@ -11,15 +12,6 @@
 #include <memory>
 
 namespace pivra {
-namespace {
-
-struct LaterDelete
-{
-    void operator()(QObject *object) const { object->deleteLater(); }
-};
-
-} // namespace
-
 TokenRefresher::TokenRefresher(QUrl apiBaseUrl, HttpTimeouts timeouts)
     : m_apiBaseUrl(withTrailingSlash(std::move(apiBaseUrl)))
     , m_timeouts(timeouts)
@@ -44,7 +36,7 @@ QCoro::Task<std::optional<LoginResponse>> TokenRefresher::refresh(QString refres
 
         // Deleted from the event loop: the exchange may end inside one of the reply's own
         // signals (a time-out), which must not see the client (and its replies) go under it.
-        std::unique_ptr<QNetworkAccessManager, LaterDelete> network(new QNetworkAccessManager);
+        LaterDeleted<QNetworkAccessManager> network(new QNetworkAccessManager);
         QNetworkRequest networkRequest(url);
         networkRequest.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
                                     QNetworkRequest::NoLessSafeRedirectPolicy);

@@ -1,6 +1,7 @@
 #include "data/projects/ApiProjectProvider.h"
 
 #include "core/AppSettings.h"
+#include "core/LaterDelete.h"
 #include "core/Logging.h"
 #include "core/Registry.h"
 #include "data/api/ApiClient.h"
@@ -89,7 +90,7 @@ ApiProjectProvider *ApiProjectProvider::to()
 // ---- projects, statuses and event types
 
 QCoro::Task<ApiResponse<BasePaginationResponse<Project>>> ApiProjectProvider::list(qint64 offset,
-                                                                                 qint64 limit)
+                                                                                   qint64 limit)
 {
     const HttpReply reply =
         co_await m_client->send(owned(pageRequest(QStringLiteral("events/"), offset, limit)));
@@ -280,7 +281,6 @@ QCoro::Task<bool> ApiProjectProvider::uploadGalleryImage(QString uploadUrl, QStr
             TransportError::Kind::Other,
             QStringLiteral("Refusing to send the image to \"%1\"").arg(request.path), request);
 
-    // Declared first, so it outlives the network objects below.
     auto file = std::make_unique<QFile>(filePath);
     if (!file->open(QIODevice::ReadOnly))
         throw TransportError(TransportError::Kind::Other,
@@ -294,10 +294,13 @@ QCoro::Task<bool> ApiProjectProvider::uploadGalleryImage(QString uploadUrl, QStr
     networkRequest.setHeader(QNetworkRequest::ContentLengthHeader, length);
     qCDebug(lcApi).noquote() << "PUT" << request.path << length << "bytes";
 
-    // A client of its own: no base address, no token, no hooks.
-    auto network = std::make_unique<QNetworkAccessManager>();
+    // A client of its own: no base address, no token, no hooks. A time-out resumes this
+    // coroutine from inside the reply's abort(), so the manager, the reply and the file it
+    // reads are all deleted from the event loop, after Qt has left the reply.
+    LaterDeleted<QNetworkAccessManager> network(new QNetworkAccessManager);
     QNetworkReply *networkReply = network->put(networkRequest, file.get());
-    const HttpReply reply = co_await awaitReply(networkReply, request, HttpTimeouts{});
+    file.release()->setParent(networkReply);
+    const HttpReply reply = co_await awaitReply(networkReply, request, m_client->timeouts());
     if (reply.status == 200 || reply.status == 204)
         co_return true;
     if (reply.isSuccessStatus())

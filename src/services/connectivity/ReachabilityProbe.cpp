@@ -1,6 +1,7 @@
 #include "services/connectivity/ReachabilityProbe.h"
 
 #include "core/AppSettings.h"
+#include "core/LaterDelete.h"
 #include "data/api/HttpExchange.h"
 
 #include <QNetworkAccessManager>
@@ -10,15 +11,6 @@
 #include <memory>
 
 namespace pivra {
-namespace {
-
-struct LaterDelete
-{
-    void operator()(QObject *object) const { object->deleteLater(); }
-};
-
-} // namespace
-
 ReachabilityProbe::ReachabilityProbe(QUrl url, std::chrono::milliseconds timeout)
     : m_url(std::move(url))
     , m_timeout(timeout)
@@ -34,7 +26,7 @@ QCoro::Task<ProbeResult> ReachabilityProbe::probe()
     try {
         // Deleted from the event loop: the exchange may end inside one of the reply's own
         // signals, which must not see the client (and its replies) go under it.
-        std::unique_ptr<QNetworkAccessManager, LaterDelete> network(new QNetworkAccessManager);
+        LaterDeleted<QNetworkAccessManager> network(new QNetworkAccessManager);
         QNetworkRequest request(m_url);
         request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
                              QNetworkRequest::NoLessSafeRedirectPolicy);

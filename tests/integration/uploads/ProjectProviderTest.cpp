@@ -234,6 +234,36 @@ private Q_SLOTS:
         }
     }
 
+    void aPutThatTimesOutThrowsAndLeavesNothingBehind()
+    {
+        // The time-out resumes the upload from inside Qt's abort() of the reply; nothing the
+        // upload owns may be gone when Qt returns there (checked by the sanitizer build).
+        ApiClient impatient(fixture.service.baseUrl(),
+                            HttpTimeouts{std::chrono::seconds(5), std::chrono::milliseconds(300)});
+        impatient.setTokenSource(tokens.get());
+        ProjectRepository quick(std::make_unique<ApiProjectProvider>(&impatient));
+        const QString path = dir.filePath(QStringLiteral("slow.jpg"));
+        QVERIFY(writeJpeg(path));
+        const QString gallery = fixture.createGallery(QStringLiteral("slow"));
+        const auto address =
+            waitForTask(quick.generateGalleryPreSignedUrl({QStringLiteral("slow.jpg"), gallery}));
+        QVERIFY(address.success);
+        QVERIFY(fixture.fault({{QStringLiteral("path"), QStringLiteral("^/storage/uploads/")},
+                               {QStringLiteral("method"), QStringLiteral("PUT")},
+                               {QStringLiteral("delay_ms"), 3000}}));
+        try {
+            waitForTask(quick.uploadGalleryImage(address.data->uploadUrl, path));
+            QFAIL("the slow PUT was not given up");
+        } catch (const TransportError &e) {
+            QCOMPARE(e.kind(), TransportError::Kind::ReceiveTimeout);
+        }
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+        // The file is still there to be sent again, and the next PUT goes through.
+        QVERIFY(QFile::exists(path));
+        QVERIFY(waitForTask(quick.uploadGalleryImage(address.data->uploadUrl, path)));
+    }
+
     void aPutThatCannotBeSentThrows()
     {
         const QString path = dir.filePath(QStringLiteral("p.jpg"));
