@@ -1,4 +1,5 @@
 #include "ConsoleFrontEnd.h"
+#include "data/api/GuardedNetworkAccessManager.h"
 
 #include "core/LaterDelete.h"
 #include "data/api/ApiResponse.h"
@@ -50,6 +51,7 @@ QCoro::Task<bool> MemoryTokenSource::refreshTokens()
     QNetworkRequest networkRequest(url);
     networkRequest.setHeader(QNetworkRequest::ContentTypeHeader,
                              QStringLiteral("application/json"));
+    keepRedirectsOnOrigin(networkRequest);
     const QByteArray body = QJsonDocument(QJsonObject{{QStringLiteral("refresh"), m_refresh}})
                                 .toJson(QJsonDocument::Compact);
     // Deleted from the event loop: a time-out resumes this coroutine inside the reply's abort().

@@ -1,4 +1,5 @@
 #include "app/ai/QrCodeUtils.h"
+#include "data/api/GuardedNetworkAccessManager.h"
 
 #include "app/kit/Utils.h"
 #include "core/Error.h"
@@ -39,7 +40,8 @@ QString QrCodeUtils::proposedFileName(const QString &projectTitle, qint64 msecsS
 QNetworkAccessManager *QrCodeUtils::network()
 {
     // Lives with the application object, so it outlives every download.
-    static QNetworkAccessManager *manager = new QNetworkAccessManager(QCoreApplication::instance());
+    static QNetworkAccessManager *manager =
+        new GuardedNetworkAccessManager(QCoreApplication::instance());
     return manager;
 }
 

@@ -42,9 +42,7 @@ void showSavedImage(const QString &key, const QString &url)
     if (!tile)
         return;
     tile->setInitialImage(url);
-    tile->setImage(url);
-    if (url.isEmpty())
-        tile->hideUploadBar();
+    tile->showServiceImage(url);
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "app/kit/Notifier.h"
 #include "app/navigation/Navigator.h"
+#include "core/AppSettings.h"
 #include "core/Logging.h"
 #include "core/TextUtils.h"
 
@@ -125,11 +126,29 @@ QUrl Utils::imageSource(const QString &url)
 {
     if (url.isEmpty())
         return {};
-    if (isWebAddress(url))
-        return QUrl(url);
-    if (url.startsWith(u"assets/"))
+    if (url.startsWith(u"assets/") && !url.contains(u".."))
         return QUrl(QStringLiteral("qrc:/Pivra/") + url);
-    const QFileInfo file(url.startsWith(u"file:") ? QUrl(url).toLocalFile() : url);
+    const QUrl address(url, QUrl::StrictMode);
+    return address.isValid() && isAllowedServiceUrl(address) ? address : QUrl();
+}
+
+void Utils::showPlaceholderAsPlainText(QQuickItem *field)
+{
+    if (!field)
+        return;
+    // The text input itself is the content item; the only text item among the children is
+    // the style's placeholder.
+    for (QQuickItem *child : field->childItems()) {
+        if (child->inherits("QQuickText"))
+            child->setProperty("textFormat", Qt::PlainText);
+    }
+}
+
+QUrl Utils::localImageSource(const QString &path)
+{
+    if (path.isEmpty())
+        return {};
+    const QFileInfo file(path.startsWith(u"file:") ? QUrl(path).toLocalFile() : path);
     if (file.exists() && file.isFile())
         return QUrl::fromLocalFile(file.absoluteFilePath());
     return {};

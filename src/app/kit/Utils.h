@@ -3,6 +3,7 @@
 #include <QCoro/QCoroTask>
 #include <QDateTime>
 #include <QObject>
+#include <QQuickItem>
 #include <QUrl>
 #include <QtQml/qqmlregistration.h>
 
@@ -41,10 +42,17 @@ public:
     Q_INVOKABLE static int parseInt(const QString &text);
     Q_INVOKABLE static QString formatedDateTime(const QDateTime &dateTime);
 
-    // Where an image view takes its picture from: a web address as it is, "assets/..." from
-    // the program's own images, an existing local file; an empty URL means the placeholder.
+    // Where an image view takes a picture the service names from: an https address (or http
+    // on this machine) as it is, "assets/..." from the program's own images. Anything else (a
+    // local path, file:, plain http to another host) gives an empty URL: the placeholder.
     Q_INVOKABLE static QUrl imageSource(const QString &url);
+    // A picture the user picked on this machine: the existing file, or the placeholder.
+    Q_INVOKABLE static QUrl localImageSource(const QString &path);
     Q_INVOKABLE static bool isWebAddress(const QString &url);
+    // The style draws a field's placeholder as automatic text, which reads markup (and loads
+    // images) when the text looks like HTML. Placeholders can come from the service: this makes
+    // the field's placeholder plain text.
+    Q_INVOKABLE static void showPlaceholderAsPlainText(QQuickItem *field);
 
     // Replaces the opener (tests check what would be opened without opening anything).
     using Opener = std::function<bool(const QUrl &)>;
@@ -85,7 +93,8 @@ class FilePickRequest : public QObject
     Q_PROPERTY(QString defaultSuffix READ defaultSuffix CONSTANT)
 
 public:
-    FilePickRequest(QString title, QStringList nameFilters, bool multiple, QObject *parent = nullptr);
+    FilePickRequest(QString title, QStringList nameFilters, bool multiple,
+                    QObject *parent = nullptr);
     // Opens the picker that `component` draws as a dialog route; the request answers once.
     static FilePickRequest *open(const QUrl &component, const QString &title,
                                  const QStringList &nameFilters, bool multiple);

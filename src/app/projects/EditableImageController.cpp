@@ -22,6 +22,15 @@ void EditableImageController::setImage(const QString &path)
 {
     m_image = path;
     m_uploadBarShown = !path.startsWith(QStringLiteral("http"));
+    m_imageIsLocal = m_uploadBarShown && !path.isEmpty();
+    Q_EMIT changed();
+}
+
+void EditableImageController::showServiceImage(const QString &url)
+{
+    m_image = url;
+    m_uploadBarShown = false;
+    m_imageIsLocal = false;
     Q_EMIT changed();
 }
 
@@ -32,7 +41,7 @@ void EditableImageController::setInitialImage(const QString &url)
     const bool savedChanged = m_savedImage != url;
     m_savedImage = url;
     if (m_image.isEmpty())
-        setImage(url);
+        showServiceImage(url);
     else if (savedChanged)
         Q_EMIT changed();
 }
@@ -43,7 +52,9 @@ void EditableImageController::setClearCallback(const QJSValue &callback)
         m_clearAction = nullptr;
         return;
     }
-    m_clearAction = [callback]() mutable { callback.call(); };
+    m_clearAction = [callback]() mutable {
+        callback.call();
+    };
 }
 
 void EditableImageController::pickImage()
@@ -63,13 +74,7 @@ QCoro::Task<> EditableImageController::pickImageTask()
 void EditableImageController::confirmClearImage()
 {
     if (m_uploadBarShown) {
-        if (m_savedImage.isEmpty()) {
-            m_image.clear();
-            m_uploadBarShown = false;
-            Q_EMIT changed();
-        } else {
-            setImage(m_savedImage);
-        }
+        showServiceImage(m_savedImage);
         return;
     }
     QPointer<EditableImageController> self(this);
@@ -85,10 +90,8 @@ void EditableImageController::confirmClearImage()
 
 void EditableImageController::clearImage()
 {
-    m_image.clear();
     m_savedImage.clear();
-    m_uploadBarShown = false;
-    Q_EMIT changed();
+    showServiceImage(QString());
     if (m_clearAction)
         m_clearAction();
 }

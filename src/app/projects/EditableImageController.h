@@ -23,6 +23,8 @@ class EditableImageController : public QObject, public Registrable
     Q_PROPERTY(QString image READ image NOTIFY changed)
     Q_PROPERTY(QString savedImage READ savedImage NOTIFY changed)
     Q_PROPERTY(bool uploadBarShown READ uploadBarShown NOTIFY changed)
+    // The image shown is a file of this machine (picked, not yet uploaded), not the service's.
+    Q_PROPERTY(bool imageIsLocal READ imageIsLocal NOTIFY changed)
 
 public:
     explicit EditableImageController(QObject *parent = nullptr);
@@ -33,9 +35,12 @@ public:
     QString image() const { return m_image; }
     QString savedImage() const { return m_savedImage; }
     bool uploadBarShown() const { return m_uploadBarShown; }
+    bool imageIsLocal() const { return m_imageIsLocal; }
 
     // The upload bar shows exactly for a local file (a path not starting with "http").
     Q_INVOKABLE void setImage(const QString &path);
+    // Shows the service's image (or the placeholder for none), never read as a local file.
+    void showServiceImage(const QString &url);
     // The service's image: kept as the saved one, and shown when nothing else is.
     Q_INVOKABLE void setInitialImage(const QString &url);
     void setClearAction(std::function<void()> action) { m_clearAction = std::move(action); }
@@ -58,6 +63,7 @@ private:
     QString m_image;
     QString m_savedImage;
     bool m_uploadBarShown = false;
+    bool m_imageIsLocal = false;
     std::function<void()> m_clearAction;
 };
 

@@ -7,6 +7,7 @@
 #include "app/startup/SingleInstance.h"
 #include "core/Logging.h"
 #include "core/Registry.h"
+#include "data/api/GuardedNetworkAccessManager.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -30,7 +31,7 @@ class DiskCachedNetworkFactory : public QQmlNetworkAccessManagerFactory
 public:
     QNetworkAccessManager *create(QObject *parent) override
     {
-        auto *manager = new QNetworkAccessManager(parent);
+        auto *manager = new GuardedNetworkAccessManager(parent);
         auto *cache = new QNetworkDiskCache(manager);
         cache->setCacheDirectory(
             QStandardPaths::writableLocation(QStandardPaths::CacheLocation) + QStringLiteral("/images"));

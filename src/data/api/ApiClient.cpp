@@ -3,6 +3,7 @@
 #include "core/AppSettings.h"
 #include "core/Async.h"
 #include "core/Logging.h"
+#include "data/api/GuardedNetworkAccessManager.h"
 #include "data/api/TokenSource.h"
 
 #include <QCoro/QCoroSignal>
@@ -77,8 +78,9 @@ ApiClient::ApiClient(QUrl baseUrl, HttpTimeouts timeouts, QObject *parent)
     , m_baseUrl(withTrailingSlash(std::move(baseUrl)))
     , m_timeouts(timeouts)
 {
-    // Redirects stay on the same scheme; TLS errors are never ignored.
-    m_network.setRedirectPolicy(QNetworkRequest::NoLessSafeRedirectPolicy);
+    // Requests carry the token: redirects stay on the service's own origin. TLS errors are
+    // never ignored.
+    m_network.setRedirectPolicy(QNetworkRequest::SameOriginRedirectPolicy);
 }
 
 ApiClient *ApiClient::to()
@@ -179,7 +181,7 @@ QCoro::Task<HttpReply> ApiClient::perform(HttpRequest request)
                              request);
 
     QNetworkRequest networkRequest(url);
-    networkRequest.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
+    keepRedirectsOnOrigin(networkRequest);
     for (auto it = request.headers.cbegin(); it != request.headers.cend(); ++it)
         networkRequest.setRawHeader(it.key(), it.value());
 

@@ -1,4 +1,5 @@
 #include "data/auth/TokenRefresher.h"
+#include "data/api/GuardedNetworkAccessManager.h"
 
 #include "core/AppSettings.h"
 #include "core/LaterDelete.h"
@@ -38,8 +39,7 @@ QCoro::Task<std::optional<LoginResponse>> TokenRefresher::refresh(QString refres
         // signals (a time-out), which must not see the client (and its replies) go under it.
         LaterDeleted<QNetworkAccessManager> network(new QNetworkAccessManager);
         QNetworkRequest networkRequest(url);
-        networkRequest.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
-                                    QNetworkRequest::NoLessSafeRedirectPolicy);
+        keepRedirectsOnOrigin(networkRequest);
         networkRequest.setHeader(QNetworkRequest::ContentTypeHeader,
                                  QStringLiteral("application/json"));
         QNetworkReply *networkReply = network->post(

@@ -1,4 +1,5 @@
 #include "data/projects/ApiProjectProvider.h"
+#include "data/api/GuardedNetworkAccessManager.h"
 
 #include "core/AppSettings.h"
 #include "core/LaterDelete.h"
@@ -292,6 +293,7 @@ QCoro::Task<bool> ApiProjectProvider::uploadGalleryImage(QString uploadUrl, QStr
     QNetworkRequest networkRequest(url);
     networkRequest.setHeader(QNetworkRequest::ContentTypeHeader, mediaTypeOf(filePath));
     networkRequest.setHeader(QNetworkRequest::ContentLengthHeader, length);
+    keepRedirectsOnOrigin(networkRequest);
     qCDebug(lcApi).noquote() << "PUT" << request.path << length << "bytes";
 
     // A client of its own: no base address, no token, no hooks. A time-out resumes this

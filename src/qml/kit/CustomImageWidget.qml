@@ -1,13 +1,15 @@
 import QtQuick
 import Pivra
 
-// An image from a web address (disk-cached), an "assets/..." name or a local path; the
+// An image from a web address (disk-cached), an "assets/..." name or a picked local file; the
 // placeholder while loading, on failure and for an empty address.
 Item {
     id: root
     property string url
     property int fit: Image.PreserveAspectCrop
-    readonly property url resolved: Utils.imageSource(url)
+    // A file the user picked on this machine rather than a picture the service names.
+    property bool localFile: false
+    readonly property url resolved: localFile ? Utils.localImageSource(url) : Utils.imageSource(url)
     readonly property bool showsPlaceholder: image.status !== Image.Ready
 
     implicitWidth: 100

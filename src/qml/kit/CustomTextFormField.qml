@@ -68,8 +68,15 @@ ColumnLayout {
         text: root.text
         echoMode: root.obscureText ? TextInput.Password : TextInput.Normal
         readOnly: root.readOnly
-        placeholderText: root.hintText
+        // Set only once the style's placeholder reads it as plain text: a hint can come from the
+        // service, and markup in it must not be read (nor an image in it fetched) even once.
+        property bool placeholderIsPlain: false
+        placeholderText: placeholderIsPlain ? root.hintText : ""
         placeholderTextColor: AppTheme.hint
+        Component.onCompleted: {
+            Utils.showPlaceholderAsPlainText(this)
+            placeholderIsPlain = true
+        }
         font: AppTextStyle.body2
         color: AppTheme.textOnSurface
         selectByMouse: true
@@ -104,8 +111,15 @@ ColumnLayout {
         text: root.text
         readOnly: root.readOnly
         wrapMode: TextEdit.Wrap
-        placeholderText: root.hintText
+        // Set only once the style's placeholder reads it as plain text: a hint can come from the
+        // service, and markup in it must not be read (nor an image in it fetched) even once.
+        property bool placeholderIsPlain: false
+        placeholderText: placeholderIsPlain ? root.hintText : ""
         placeholderTextColor: AppTheme.hint
+        Component.onCompleted: {
+            Utils.showPlaceholderAsPlainText(this)
+            placeholderIsPlain = true
+        }
         font: AppTextStyle.body2
         color: AppTheme.textOnSurface
         selectByMouse: true

@@ -9,7 +9,9 @@ Item {
     property string url
     property real radius: 0
     property int fit: Image.PreserveAspectCrop
-    readonly property url resolved: Utils.imageSource(url)
+    // A file the user picked on this machine rather than a picture the service names.
+    property bool localFile: false
+    readonly property url resolved: localFile ? Utils.localImageSource(url) : Utils.imageSource(url)
     readonly property bool showsPlaceholder: image.status !== Image.Ready
 
     implicitWidth: 100

@@ -7,7 +7,7 @@ import Qt5Compat.GraphicalEffects
 // off the interface thread at the tile's size times the screen's pixel ratio (sharp on a 2x
 // screen, never the full file) and clipped to the grid's rounded corners.
 // - index: the model row (a delegate gets it from the model)
-// - source: the picture's address: web, "assets/..." or a local path (see Utils.imageSource)
+// - source: the picture's address: see Utils.imageSource (or localImageSource for a local file)
 // - name: what a screen reader calls the tile (the file name)
 // - selectable: shows the round tick box at the top left; checked: ticked, which also darkens
 //   the picture and shows a check mark on it

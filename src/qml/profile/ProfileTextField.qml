@@ -51,8 +51,15 @@ ColumnLayout {
         enabled: !root.locked
         readOnly: root.locked
         echoMode: root.password && !root.revealed ? TextInput.Password : TextInput.Normal
-        placeholderText: root.hintText
+        // Set only once the style's placeholder reads it as plain text: a hint can come from the
+        // service, and markup in it must not be read (nor an image in it fetched) even once.
+        property bool placeholderIsPlain: false
+        placeholderText: placeholderIsPlain ? root.hintText : ""
         placeholderTextColor: AppTheme.hint
+        Component.onCompleted: {
+            Utils.showPlaceholderAsPlainText(this)
+            placeholderIsPlain = true
+        }
         font: AppTextStyle.body2
         color: root.locked ? AppTheme.grey : AppTheme.textOnSurface
         selectByMouse: true

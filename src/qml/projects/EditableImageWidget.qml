@@ -61,6 +61,7 @@ Item {
             anchors.margins: root.borderWidth
             visible: root.shown.length > 0
             url: root.shown
+            localFile: root.controller ? root.controller.imageIsLocal : false
             radius: root.radius
             fit: root.fit
         }

@@ -1,4 +1,5 @@
 #include "services/connectivity/ReachabilityProbe.h"
+#include "data/api/GuardedNetworkAccessManager.h"
 
 #include "core/AppSettings.h"
 #include "core/LaterDelete.h"
@@ -26,10 +27,8 @@ QCoro::Task<ProbeResult> ReachabilityProbe::probe()
     try {
         // Deleted from the event loop: the exchange may end inside one of the reply's own
         // signals, which must not see the client (and its replies) go under it.
-        LaterDeleted<QNetworkAccessManager> network(new QNetworkAccessManager);
+        LaterDeleted<QNetworkAccessManager> network(new GuardedNetworkAccessManager);
         QNetworkRequest request(m_url);
-        request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
-                             QNetworkRequest::NoLessSafeRedirectPolicy);
         request.setMaximumRedirectsAllowed(maxRedirects);
         request.setHeader(QNetworkRequest::UserAgentHeader,
                           QStringLiteral("PivraStudio reachability check"));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/Registry.h"
+#include "data/api/GuardedNetworkAccessManager.h"
 #include "services/transfers/DirectorySelector.h"
 #include "services/transfers/TransferProgress.h"
 
@@ -102,7 +103,7 @@ private:
 
     UserNotifier *m_notifier;
     FolderOpener m_openFolder;
-    QNetworkAccessManager m_network; // the plain client; lives as long as the service
+    GuardedNetworkAccessManager m_network; // the plain client; lives as long as the service
     bool m_isDownloading = false;
     bool m_runCancelled = false;
     QPointer<QNetworkReply> m_reply; // the transfer in flight

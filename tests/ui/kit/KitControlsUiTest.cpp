@@ -1,6 +1,7 @@
 #include "app/kit/Notifier.h"
 #include "app/navigation/Navigator.h"
 #include "core/Registry.h"
+#include "support/LoopbackHttpServer.h"
 #include "support/QmlWindow.h"
 #include "support/QuickItems.h"
 
@@ -139,6 +140,40 @@ private Q_SLOTS:
         QVariant error;
         QVERIFY(QMetaObject::invokeMethod(form, "validate", Q_RETURN_ARG(QVariant, error)));
         QCOMPARE(error.toString(), QString()); // the form's check sees the text
+    }
+
+    void placeholdersFromTheServiceAreDrawnAsPlainText()
+    {
+        // A hint can come from the service (a project type's name placeholder): markup in it is
+        // shown as typed, and an image in it is never fetched.
+        test::LoopbackHttpServer server;
+        QVERIFY(server.listen());
+        const QByteArray hostile = "<b>bold</b><img src='" +
+                                   server.url(QStringLiteral("/hint.png")).toEncoded() + "'>";
+        std::unique_ptr<QQuickWindow> w(window(
+            "Column { width: 300\n"
+            "  CustomTextFormField { objectName: 'line'; width: 300; label: 'Name'; "
+            "hintText: \"" + hostile + "\" }\n"
+            "  CustomTextFormField { objectName: 'area'; width: 300; label: 'Notes'; "
+            "maxLines: 3; hintText: \"" + hostile + "\" }\n"
+            "  ProfileTextField { objectName: 'profile'; width: 300; label: 'Venue'; "
+            "hintText: \"" + hostile + "\" } }\n"
+            // Loaded after the fields: once it was asked for, a fetch from a hint would have been.
+            "Image { y: 400; source: '" + server.url(QStringLiteral("/after.png")).toEncoded() + "' }"));
+        QVERIFY(w);
+        int placeholders = 0;
+        for (const char *name : {"line", "area", "profile"}) {
+            for (auto *text : item(w.get(), name)->findChildren<QQuickItem *>()) {
+                if (!text->inherits("QQuickText") || text->property("text").toByteArray() != hostile)
+                    continue;
+                ++placeholders;
+                QCOMPARE(text->property("textFormat").toInt(), int(Qt::PlainText));
+            }
+        }
+        QVERIFY(placeholders >= 3);
+        QTRY_VERIFY(!server.requests().isEmpty());
+        for (const test::RawRequest &request : server.requests())
+            QCOMPARE(request.path, QByteArray("/after.png"));
     }
 
     void imagesFallBackToThePlaceholder()

@@ -48,7 +48,7 @@ class ThumbnailGridUiTest : public QObject
             "    required property string file\n"
             "    required property bool tick\n"
             "    required property int badge\n"
-            "    source: Utils.imageSource('" +
+            "    source: Utils.localImageSource('" +
                 picture.toUtf8() +
                 "'); name: file\n"
                 "    selectable: true; checked: tick; badgeNumber: badge\n"

@@ -240,8 +240,23 @@ private Q_SLOTS:
         QCOMPARE(Utils::imageSource(QStringLiteral("https://cdn.example/a.jpg")), QUrl(QStringLiteral("https://cdn.example/a.jpg")));
         QCOMPARE(Utils::imageSource(QStringLiteral("assets/images/placeholder.svg")),
                  QUrl(QStringLiteral("qrc:/Pivra/assets/images/placeholder.svg")));
-        QCOMPARE(Utils::imageSource(existing), QUrl::fromLocalFile(existing));
-        QCOMPARE(Utils::imageSource(dir.filePath(QStringLiteral("deleted.jpg"))), QUrl()); // placeholder
+        QCOMPARE(Utils::localImageSource(existing), QUrl::fromLocalFile(existing));
+        QCOMPARE(Utils::localImageSource(QUrl::fromLocalFile(existing).toString()), QUrl::fromLocalFile(existing));
+        QCOMPARE(Utils::localImageSource(dir.filePath(QStringLiteral("deleted.jpg"))), QUrl()); // placeholder
+
+        // What the service names is loaded only from https, or http on this machine.
+        const QStringList refused{existing,
+                                  QUrl::fromLocalFile(existing).toString(),
+                                  QStringLiteral("http://cdn.example/a.jpg"),
+                                  QStringLiteral("ftp://cdn.example/a.jpg"),
+                                  QStringLiteral("data:image/png;base64,AAAA"),
+                                  QStringLiteral("qrc:/Pivra/assets/images/placeholder.svg"),
+                                  QStringLiteral("assets/../../etc/passwd"),
+                                  QStringLiteral("https:///a.jpg")};
+        for (const QString &address : refused)
+            QVERIFY2(Utils::imageSource(address).isEmpty(), qPrintable(address));
+        QCOMPARE(Utils::imageSource(QStringLiteral("http://127.0.0.1:8000/media/a.jpg")),
+                 QUrl(QStringLiteral("http://127.0.0.1:8000/media/a.jpg")));
     }
 };
 
