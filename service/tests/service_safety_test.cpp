@@ -11,20 +11,26 @@
 
 namespace {
 
+struct Exchange
+{
+    QByteArray reply;
+    bool closed = false; // the service ended the connection (rather than fell silent for 10 s)
+};
+
 // One request on a fresh connection: `head`, then `pieces` copies of `piece`, written as long
 // as the service keeps reading and has not answered. Returns what came back until the service
-// closed the connection (every request here ends with it closed), or nothing after 10 s.
-QByteArray exchange(quint16 port, const QByteArray &head, int pieces = 0,
-                    const QByteArray &piece = {})
+// closed the connection or fell silent.
+Exchange exchange(quint16 port, const QByteArray &head, int pieces = 0,
+                  const QByteArray &piece = {})
 {
+    Exchange out;
     const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
     if (fd < 0)
-        return {};
+        return out;
     sockaddr_in addr{};
     addr.sin_family = AF_INET;
     addr.sin_port = htons(port);
     addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    QByteArray reply;
     if (::connect(fd, reinterpret_cast<sockaddr *>(&addr), sizeof addr) == 0) {
         auto sendAll = [&](const QByteArray &bytes) {
             qsizetype sent = 0;
@@ -49,13 +55,15 @@ QByteArray exchange(quint16 port, const QByteArray &head, int pieces = 0,
             if (::poll(&p, 1, 10000) <= 0)
                 break;
             const ssize_t n = ::recv(fd, buf, sizeof buf, 0);
-            if (n <= 0)
+            if (n <= 0) {
+                out.closed = true;
                 break;
-            reply.append(buf, n);
+            }
+            out.reply.append(buf, n);
         }
     }
     ::close(fd);
-    return reply;
+    return out;
 }
 
 int statusOf(const QByteArray &reply)
@@ -189,10 +197,12 @@ private Q_SLOTS:
         const QByteArray data(kMiB, ' ');
         const QByteArray piece =
             chunked ? QByteArray::number(kMiB, 16) + "\r\n" + data + "\r\n" : data;
-        // 31 MiB and the body never ends: only a refusal at the limit answers in time.
-        const QByteArray reply = exchange(m_port, head, 31, piece);
+        // 31 MiB and the body never ends: only a refusal at the limit answers in time, and the
+        // connection ends with it (the rest is never read as a request).
+        const auto [reply, closed] = exchange(m_port, head, 31, piece);
         QVERIFY2(statusOf(reply) == 413, reply.left(200).constData());
         QVERIFY(reply.contains("payload_too_large"));
+        QVERIFY(closed);
         QCOMPARE(m_api->get("user/profile/").status, 200);
     }
 
@@ -209,7 +219,7 @@ private Q_SLOTS:
             "chunked\r\nConnection: close\r\n\r\n" +
             QByteArray::number(a.size(), 16) + "\r\n" + a + "\r\n" +
             QByteArray::number(b.size(), 16) + "\r\n" + b + "\r\n0\r\n\r\n";
-        const QByteArray reply = exchange(m_port, head);
+        const QByteArray reply = exchange(m_port, head).reply;
         QVERIFY2(statusOf(reply) == 200, reply.left(300).constData());
         QVERIFY(reply.contains("\"access\""));
     }
@@ -229,9 +239,10 @@ private Q_SLOTS:
                                 "Transfer-Encoding: chunked\r\n\r\n";
         const QByteArray data = m_jpeg.left(64 * 1024);
         const QByteArray piece = QByteArray::number(data.size(), 16) + "\r\n" + data + "\r\n";
-        const QByteArray reply = exchange(m_port, head, 100, piece);
+        const auto [reply, closed] = exchange(m_port, head, 100, piece);
         QVERIFY2(statusOf(reply) == 400, reply.left(300).constData());
         QVERIFY(reply.contains("IncompleteBody"));
+        QVERIFY(closed);
         QCOMPARE(QDir(m_svc.dataDir() + "/uploads").entryList(QDir::Files), QStringList());
         QCOMPARE(m_api->post("events/images/verify/", {{"temp_image_id", tempId}})
                      .json()
@@ -279,7 +290,7 @@ private Q_SLOTS:
             head += "Connection: close\r\n\r\n";
             if (request.contains("Content-Length: 2"))
                 head += "{}";
-            const int status = statusOf(exchange(m_port, head));
+            const int status = statusOf(exchange(m_port, head).reply);
             QVERIFY2(status != 0, request.constData());
             QVERIFY2((status == 403) != answered,
                      qPrintable(QString::number(status) + " " + QString::fromLatin1(request)));
