@@ -115,8 +115,7 @@ void Service::routesBusiness()
                        c.who().businessId);
             tx.commit();
         }
-        for (const auto &t : oldTokens)
-            removeMediaDir(t);
+        releaseMedia(oldTokens);
         sendJson(c.res, 200, businessJson(c.who().businessId));
     });
 
@@ -135,7 +134,7 @@ void Service::routesBusiness()
                                  isoNow(), c.who().businessId);
                   }
                   if (old->size() > 40)
-                      removeMediaDir(old->substr(7, 32));
+                      releaseMedia({old->substr(7, 32)});
                   sendJson(c.res, 200, businessJson(c.who().businessId));
               });
     }

@@ -37,22 +37,6 @@ std::vector<std::string> readIdList(const json &b, const std::string &key)
     return ids;
 }
 
-// A file name as it will be stored and shown: its last path component, printable.
-std::string safeFileName(const std::string &name)
-{
-    std::string out;
-    for (char ch : name)
-        out.push_back(
-            (std::isalnum(static_cast<unsigned char>(ch)) || ch == '.' || ch == '-' || ch == '_')
-                ? ch
-                : '_');
-    while (!out.empty() && out.front() == '.')
-        out.erase(out.begin());
-    if (out.empty())
-        out = "image.jpg";
-    return out.substr(0, 120);
-}
-
 } // namespace
 
 void Service::routesGalleries()
@@ -115,8 +99,7 @@ void Service::routesGalleries()
             }
             tx.commit();
         }
-        for (const auto &t : tokens)
-            removeMediaDir(t);
+        releaseMedia(tokens);
         sendJson(c.res, 200,
                  envelope(json{{"deleted", ids.size()}},
                           std::to_string(ids.size()) + " images deleted."));
@@ -208,7 +191,9 @@ void Service::routesGalleries()
         const fs::path part = fs::path(m_uploadDir) / (tempId + ".part");
         std::string token;
         const std::string dir = newMediaDir(token);
-        const fs::path raw = fs::path(dir) / safeFileName(fileName);
+        // The original keeps a name of the service's own: a client's file name (which could be
+        // "small.jpg") never meets the display sizes next to it; file_name still reports it.
+        const fs::path raw = fs::path(dir) / "original.jpg";
         std::error_code ec;
         fs::rename(part, raw, ec);
         std::string why;
@@ -437,10 +422,15 @@ void Service::routesUploadStorage()
         const fs::path part = fs::path(m_uploadDir) / (tempId + ".part");
         std::ofstream out(part, std::ios::binary | std::ios::trunc);
         int64_t received = 0;
-        bool jpeg = true, writeFailed = !out;
+        bool jpeg = true, writeFailed = !out, overflow = false;
         unsigned char head[3];
         const auto started = std::chrono::steady_clock::now();
         reader([&](const char *data, size_t len) {
+            // A chunked body may run past the declared length: not one byte more is taken.
+            if (received + static_cast<int64_t>(len) > declared) {
+                overflow = true;
+                return false;
+            }
             for (size_t i = 0; i < len && received + static_cast<int64_t>(i) < 3; ++i)
                 head[received + static_cast<int64_t>(i)] = static_cast<unsigned char>(data[i]);
             if (received < 3 && received + static_cast<int64_t>(len) >= 3)
@@ -461,9 +451,11 @@ void Service::routesUploadStorage()
         std::string failure, code;
         if (received < 3)
             jpeg = false;
-        if (received != declared) {
+        if (overflow || received != declared) {
             failure = "The body did not match its Content-Length.";
             code = "IncompleteBody";
+            if (overflow)
+                res.set_header("Connection", "close"); // the rest stays unread
         } else if (!jpeg) {
             failure = "Only JPEG images are accepted.";
             code = "InvalidImage";

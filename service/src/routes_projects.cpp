@@ -244,7 +244,7 @@ void Service::routesProjects()
                            "/media/" + token + "/cover.jpg", isoNow(), id);
             }
             if (old && old->size() > 40)
-                removeMediaDir(old->substr(7, 32));
+                releaseMedia({old->substr(7, 32)});
             sendJson(c.res, 200, projectJson(id));
             return;
         }
@@ -333,8 +333,7 @@ void Service::routesProjects()
             m_db->exec("DELETE FROM projects WHERE id = ?", id);
             tx.commit();
         }
-        for (const auto &t : tokens)
-            removeMediaDir(t);
+        releaseMedia(tokens);
         sendJson(c.res, 200,
                  envelope(serverResponse(true, "Project deleted successfully."),
                           "Project deleted successfully."));
@@ -351,7 +350,7 @@ void Service::routesProjects()
                        isoNow(), id);
         }
         if (old && old->size() > 40)
-            removeMediaDir(old->substr(7, 32));
+            releaseMedia({old->substr(7, 32)});
         sendJson(c.res, 200, projectJson(id));
     });
 
@@ -456,8 +455,7 @@ void Service::routesProjects()
             m_db->exec("DELETE FROM galleries WHERE id = ?", id);
             tx.commit();
         }
-        for (const auto &t : tokens)
-            removeMediaDir(t);
+        releaseMedia(tokens);
         sendJson(c.res, 200,
                  envelope(serverResponse(true, "Gallery deleted successfully."),
                           "Gallery deleted successfully."));

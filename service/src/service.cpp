@@ -9,6 +9,7 @@
 #include <sys/socket.h>
 #include <sys/stat.h>
 
+#include <cctype>
 #include <chrono>
 #include <ctime>
 #include <filesystem>
@@ -96,6 +97,80 @@ std::string typeName(const json &v)
     if (v.is_object())
         return "an object";
     return "null";
+}
+
+void shutdownRequestSocket(const httplib::Request &req, int how);
+
+// Any body but the storage upload's.
+constexpr size_t kMaxBodyBytes = 30 * 1024 * 1024;
+
+// Reads the body into a copy of the request, at most kMaxBodyBytes however it is framed
+// (Content-Length, chunked, or until the peer closes): a larger one is refused as soon as it
+// passes the limit, never held whole. On refusal the reply is set and the connection closes.
+std::optional<httplib::Request> readBoundedBody(const httplib::Request &req, httplib::Response &res,
+                                                const httplib::ContentReader &reader)
+{
+    httplib::Request full = req;
+    size_t total = 0;
+    bool tooLarge = false;
+    auto fits = [&](size_t len) {
+        total += len;
+        tooLarge = total > kMaxBodyBytes;
+        return !tooLarge;
+    };
+    bool read = false;
+    if (req.is_multipart_form_data()) {
+        auto current = full.files.end();
+        read = reader(
+            [&](const httplib::MultipartFormData &part) {
+                current = full.files.emplace(part.name, part);
+                return true;
+            },
+            [&](const char *data, size_t len) {
+                if (!fits(len) || current == full.files.end())
+                    return false;
+                current->second.content.append(data, len);
+                return true;
+            });
+    } else {
+        read = reader([&](const char *data, size_t len) {
+            if (!fits(len))
+                return false;
+            full.body.append(data, len);
+            return true;
+        });
+    }
+    if (read && !tooLarge)
+        return full;
+    if (tooLarge)
+        sendError(res, 413, "The request body is too large.", "payload_too_large");
+    else
+        sendError(res, 400, "The request body could not be read.", "validation_error");
+    res.set_header("Connection", "close");
+    return std::nullopt;
+}
+
+// A DNS name that an attacker's page points at 127.0.0.1 still arrives with the attacker's
+// host name: only requests addressed to this machine by a loopback name are answered.
+bool isLoopbackHost(const std::string &host, int port)
+{
+    std::string name, rest;
+    if (!host.empty() && host.front() == '[') {
+        const auto close = host.find(']');
+        if (close == std::string::npos)
+            return false;
+        name = host.substr(1, close - 1);
+        rest = host.substr(close + 1);
+    } else {
+        const auto colon = host.find(':');
+        name = host.substr(0, colon);
+        rest = colon == std::string::npos ? "" : host.substr(colon);
+    }
+    std::transform(name.begin(), name.end(), name.begin(),
+                   [](unsigned char ch) { return static_cast<char>(std::tolower(ch)); });
+    if (name != "127.0.0.1" && name != "localhost" && name != "::1")
+        return false;
+    return rest.empty() || rest == ":" + std::to_string(port);
 }
 
 } // namespace
@@ -282,6 +357,13 @@ bool Service::start()
     m_http.set_read_timeout(30, 0);
     m_http.set_write_timeout(30, 0);
     m_http.set_keep_alive_timeout(5);
+    // A reply that says "Connection: close" ends the connection once it is written (the server
+    // would otherwise read on): what is left of a refused body is never read as a request.
+    m_http.set_logger([](const httplib::Request &req, const httplib::Response &res) {
+        if (res.get_header_value("Connection") == "close" &&
+            req.get_header_value("Connection") != "close")
+            shutdownRequestSocket(req, SHUT_RD);
+    });
     m_http.new_task_queue = [] {
         return new httplib::ThreadPool(16);
     };
@@ -344,7 +426,7 @@ void Service::run()
 
 void Service::route(const std::string &method, const std::string &pattern, Access access, Handler h)
 {
-    auto wrapped = [this, access, h](const httplib::Request &req, httplib::Response &res) {
+    auto serve = [this, access, h](const httplib::Request &req, httplib::Response &res) {
         if (applyFault(req, res))
             return;
         Ctx ctx{req, res, std::nullopt};
@@ -367,17 +449,24 @@ void Service::route(const std::string &method, const std::string &pattern, Acces
     };
     if (access == Access::Dev && !m_opt.dev)
         return;
-    const std::string full = pattern;
-    if (method == "GET")
-        m_http.Get(full, wrapped);
-    else if (method == "POST")
-        m_http.Post(full, wrapped);
+    if (method == "GET") {
+        m_http.Get(pattern, serve);
+        return;
+    }
+    // Bodies are read by the route itself, so that their size is bounded whatever the framing.
+    auto withBody = [serve](const httplib::Request &req, httplib::Response &res,
+                            const httplib::ContentReader &reader) {
+        if (auto full = readBoundedBody(req, res, reader))
+            serve(*full, res);
+    };
+    if (method == "POST")
+        m_http.Post(pattern, withBody);
     else if (method == "PUT")
-        m_http.Put(full, wrapped);
+        m_http.Put(pattern, withBody);
     else if (method == "PATCH")
-        m_http.Patch(full, wrapped);
+        m_http.Patch(pattern, withBody);
     else if (method == "DELETE")
-        m_http.Delete(full, wrapped);
+        m_http.Delete(pattern, withBody);
 }
 
 bool Service::applyFault(const httplib::Request &req, httplib::Response &res)
@@ -415,10 +504,12 @@ bool Service::applyFault(const httplib::Request &req, httplib::Response &res)
     return false; // a delay only
 }
 
-void Service::dropConnection(const httplib::Request &req)
+namespace {
+
+// Shuts down the socket that `req` arrived on (`how` as for shutdown(2)), found among the
+// process's descriptors by its two ports.
+void shutdownRequestSocket(const httplib::Request &req, int how)
 {
-    // Find this request's socket among the process's descriptors by its two ports and shut it
-    // down: the client sees the connection close without a reply.
     DIR *d = opendir("/proc/self/fd");
     if (!d)
         return;
@@ -442,11 +533,19 @@ void Service::dropConnection(const httplib::Request &req)
         auto lp = ntohs(reinterpret_cast<sockaddr_in *>(&local)->sin_port);
         auto pp = ntohs(reinterpret_cast<sockaddr_in *>(&peer)->sin_port);
         if (lp == req.local_port && pp == req.remote_port) {
-            ::shutdown(static_cast<int>(fd), SHUT_RDWR);
+            ::shutdown(static_cast<int>(fd), how);
             break;
         }
     }
     closedir(d);
+}
+
+} // namespace
+
+void Service::dropConnection(const httplib::Request &req)
+{
+    // The client sees the connection close without a reply.
+    shutdownRequestSocket(req, SHUT_RDWR);
 }
 
 Caller Service::authenticate(const httplib::Request &req)
@@ -510,6 +609,24 @@ void Service::removeMediaDir(const std::string &token)
         return;
     std::error_code ec;
     fs::remove_all(fs::path(m_mediaDir) / token, ec);
+}
+
+void Service::releaseMedia(const std::vector<std::string> &tokens)
+{
+    std::lock_guard lock(m_db->mutex());
+    for (const auto &token : tokens) {
+        const bool inUse =
+            m_db->scalarInt(
+                    "SELECT EXISTS(SELECT 1 FROM gallery_images WHERE media_token = ?1) "
+                    "OR EXISTS(SELECT 1 FROM projects WHERE substr(cover_image, 8, 32) = ?1) "
+                    "OR EXISTS(SELECT 1 FROM businesses WHERE substr(logo, 8, 32) = ?1 "
+                    "OR substr(watermark, 8, 32) = ?1) "
+                    "OR EXISTS(SELECT 1 FROM ai_services WHERE substr(qr_image, 8, 32) = ?1)",
+                    token)
+                .value_or(0) != 0;
+        if (!inUse)
+            removeMediaDir(token);
+    }
 }
 
 std::string Service::seedToken(const std::string &label) const
@@ -1121,12 +1238,10 @@ int Service::requireGallery(const Caller &c, const std::string &galleryId)
 
 void Service::deleteImages(const std::vector<std::string> &ids, std::vector<std::string> &tokens)
 {
-    // Caller holds the transaction; files go after the commit.
+    // Caller holds the transaction; files go after the commit, through releaseMedia, which
+    // keeps those a project cover still shows.
     for (const auto &id : ids) {
-        // A project cover made from this picture keeps its file.
-        if (auto t = m_db->scalarText("SELECT media_token FROM gallery_images WHERE id = ?", id);
-            t &&
-            !m_db->scalarInt("SELECT 1 FROM projects WHERE substr(cover_image, 8, 32) = ?", *t))
+        if (auto t = m_db->scalarText("SELECT media_token FROM gallery_images WHERE id = ?", id))
             tokens.push_back(*t);
         m_db->exec("DELETE FROM selections WHERE image_id = ?", id);
         m_db->exec("DELETE FROM gallery_images WHERE id = ?", id);
@@ -1136,10 +1251,16 @@ void Service::deleteImages(const std::vector<std::string> &ids, std::vector<std:
 void Service::registerRoutes()
 {
     m_http.set_pre_routing_handler([this](const httplib::Request &req, httplib::Response &res) {
+        if (!isLoopbackHost(req.get_header_value("Host"), m_port)) {
+            sendError(res, 403, "This service answers only requests addressed to this machine.",
+                      "permission_denied");
+            res.set_header("Connection", "close");
+            return httplib::Server::HandlerResponse::Handled;
+        }
         // Bodies are bounded before they are read: only the storage upload takes large ones.
         if (req.path.rfind("/storage/", 0) != 0 && req.has_header("Content-Length")) {
             const std::string cl = req.get_header_value("Content-Length");
-            if (cl.size() > 9 || std::stoll("0" + cl) > 30LL * 1024 * 1024) {
+            if (cl.size() > 9 || std::stoll("0" + cl) > static_cast<long long>(kMaxBodyBytes)) {
                 sendError(res, 413, "The request body is too large.", "payload_too_large");
                 res.set_header("Connection", "close");
                 return httplib::Server::HandlerResponse::Handled;
@@ -1194,6 +1315,16 @@ void Service::registerRoutes()
     routesBusiness();
     routesBilling();
     routesDev();
+    // A body sent to an unknown address is bounded like any other before the 404.
+    auto unknownWithBody = [](const httplib::Request &req, httplib::Response &res,
+                              const httplib::ContentReader &reader) {
+        if (readBoundedBody(req, res, reader))
+            sendError(res, 404, "Not found.", "not_found");
+    };
+    m_http.Post(".*", unknownWithBody);
+    m_http.Put(".*", unknownWithBody);
+    m_http.Patch(".*", unknownWithBody);
+    m_http.Delete(".*", unknownWithBody);
 
     m_http.set_error_handler([](const httplib::Request &, httplib::Response &res) {
         if (res.body.empty()) {

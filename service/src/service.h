@@ -175,6 +175,9 @@ private:
     std::string mediaUrl(const std::optional<std::string> &relative) const;
     std::string newMediaDir(std::string &token);
     void removeMediaDir(const std::string &token);
+    // Removes the media folders of `tokens` that no record points at any more: a cover may
+    // share its file with a gallery picture, and copied projects share their covers.
+    void releaseMedia(const std::vector<std::string> &tokens);
     std::string seedToken(const std::string &label) const;
 
     // Demo pictures are made on first need (a background worker, or the request that needs one).
