@@ -32,11 +32,18 @@ Item {
                                : kind === "success" ? AppTheme.greenInk
                                : kind === "warning" ? AppTheme.orangeInk : AppTheme.redInk
 
-    parent: Overlay.overlay
+    // Above every screen: moved into the window's overlay once it is in a window (a notice
+    // declared inside a screen is built before the screen has one).
+    function moveToOverlay() {
+        if (Overlay.overlay && parent !== Overlay.overlay)
+            parent = Overlay.overlay
+    }
+    Component.onCompleted: moveToOverlay()
+    onWindowChanged: moveToOverlay()
     z: 900
     opacity: shown ? 1 : 0
     Behavior on opacity { NumberAnimation { duration: 200 } }
-    visible: opacity > 0
+    visible: shown || opacity > 0
     width: parent ? Math.min(parent.width - 48, Dimens.w(520)) : 0
     height: card.implicitHeight
     x: parent ? Math.round((parent.width - width) / 2) : 0

@@ -16,9 +16,16 @@ Item {
     }
     readonly property real padding: Dimens.gap16
 
-    parent: Overlay.overlay
+    // Above every screen: moved into the window's overlay once it is in a window (a notice
+    // declared inside a screen is built before the screen has one).
+    function moveToOverlay() {
+        if (Overlay.overlay && parent !== Overlay.overlay)
+            parent = Overlay.overlay
+    }
+    Component.onCompleted: moveToOverlay()
+    onWindowChanged: moveToOverlay()
     z: 901
-    visible: slide < 1
+    visible: Notifier.snackbarVisible || slide < 1
     x: 0
     y: parent ? parent.height - height : 0
     width: parent ? parent.width : 0

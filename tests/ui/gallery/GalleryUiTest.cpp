@@ -21,6 +21,7 @@
 
 #include <QDir>
 #include <QMimeData>
+#include <QPointer>
 #include <QQmlApplicationEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -129,22 +130,6 @@ class GalleryUiTest : public QObject
                                   Q_ARG(int, row));
         return tile;
     }
-    // The open file dialog of the picker, and the request it answers.
-    static QObject *fileDialogUnder(QQuickItem *item)
-    {
-        if (item->isVisible() && item->property("request").value<FilePickRequest *>()) {
-            for (QObject *child : item->children()) {
-                if (child->property("currentFolder").isValid())
-                    return child;
-            }
-        }
-        for (QQuickItem *child : item->childItems()) {
-            if (QObject *found = fileDialogUnder(child))
-                return found;
-        }
-        return nullptr;
-    }
-    QObject *openFileDialog() const { return fileDialogUnder(window->contentItem()); }
     GalleryUploadService *uploads() const
     {
         return ServiceRegistry::instance().find<GalleryUploadService>(
@@ -443,28 +428,31 @@ private Q_SLOTS:
         QVERIFY(QDir().mkpath(picked));
         QVERIFY(test::writeJpeg(picked + QStringLiteral("/picked.jpg")));
 
+        QPointer<FilePickRequest> request;
+        const auto opened = connect(Navigator::instance(), &Navigator::dialogOpened, this,
+                                    [&request](quint64, const QUrl &, const QVariantMap &properties, int) {
+                                        if (auto *pick = properties.value("request").value<FilePickRequest *>())
+                                            request = pick;
+                                    });
         openGallery(stateId("small_gallery_id"), GalleryTypes::digitalGallery);
         click(findVisible(QStringLiteral("galleryNavUploads")));
         QQuickItem *pick = nullptr;
         QTRY_VERIFY((pick = findVisible(QStringLiteral("pickImagesButton"))));
-        click(pick);
-        QObject *dialog = nullptr;
-        QTRY_VERIFY((dialog = openFileDialog()));
-        QCOMPARE(dialog->property("currentFolder").toUrl(), QUrl::fromLocalFile(pictures));
+        QMetaObject::invokeMethod(pick, "clicked");
+        QTRY_VERIFY(request);
+        QCOMPARE(request->startFolder(), QUrl::fromLocalFile(pictures));
         test::saveShot(window, QStringLiteral("picker-first-opening"));
-        auto *request = dialog->parent()->property("request").value<FilePickRequest *>();
-        QVERIFY(request);
         QSignalSpy finished(uploads(), &GalleryUploadService::runFinished);
         request->accept({QUrl::fromLocalFile(picked + QStringLiteral("/picked.jpg"))});
         QVERIFY(finished.wait(30000));
-        QTRY_VERIFY(!openFileDialog());
 
-        click(findVisible(QStringLiteral("pickImagesButton")));
-        QTRY_VERIFY((dialog = openFileDialog()));
-        QCOMPARE(dialog->property("currentFolder").toUrl(), QUrl::fromLocalFile(picked));
+        request = nullptr;
+        QMetaObject::invokeMethod(findVisible(QStringLiteral("pickImagesButton")), "clicked");
+        QTRY_VERIFY(request);
+        QCOMPARE(request->startFolder(), QUrl::fromLocalFile(picked));
         test::saveShot(window, QStringLiteral("picker-second-opening"));
-        dialog->parent()->property("request").value<FilePickRequest *>()->reject();
-        QTRY_VERIFY(!openFileDialog());
+        request->reject();
+        disconnect(opened);
 
         // What a new start of the program finds.
         FilePickRequest restarted(QStringLiteral("Choose images"), {}, true);

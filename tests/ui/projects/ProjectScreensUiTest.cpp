@@ -117,6 +117,8 @@ private Q_SLOTS:
         QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
         QVERIFY(server.listen());
         server.setHandler([this](const RawRequest &request) -> std::optional<RawResponse> {
+            if (request.path.startsWith("/probe"))
+                return RawResponse{}; // reachable: the offline screen never covers the workspace
             if (request.path.startsWith("/api/v5/events/statuses/"))
                 return RawResponse{.body = page({QJsonObject{{"id", 1}, {"name", "scheduled"}},
                                                  QJsonObject{{"id", 2}, {"name", "in progress"}},
@@ -141,6 +143,7 @@ private Q_SLOTS:
         AppSettings settings = AppSettings::defaults();
         settings.apiBaseUrl = server.url(QStringLiteral("/api/v5/"));
         settings.gallerySiteUrl = QUrl(kSite);
+        settings.probeUrl = server.url(QStringLiteral("/probe/"));
         AppSettings::setCurrent(settings);
         Utils::setOpener([this](const QUrl &url) {
             opened << url;
@@ -280,7 +283,8 @@ private Q_SLOTS:
         test::saveShot(window, QStringLiteral("failed-folder-load"));
 
         foldersAnswer = "empty";
-        test::click(findVisible(QStringLiteral("retryFoldersButton")));
+        // Through the button's own signal: the page may be scrolled.
+        QMetaObject::invokeMethod(findVisible(QStringLiteral("retryFoldersButton")), "clicked");
         QTRY_VERIFY(findVisible(QStringLiteral("noFolders")));
         QVERIFY(!findVisible(QStringLiteral("foldersLoadFailed")));
 
