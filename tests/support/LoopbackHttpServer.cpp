@@ -56,21 +56,45 @@ void LoopbackHttpServer::readFrom(QTcpSocket *socket)
         m_requests.append(request);
 
         const std::optional<RawResponse> response = m_handler ? m_handler(request) : RawResponse{};
-        if (!response)
+        if (!response) {
+            m_held.append({socket, request.path});
             continue;
-        QByteArray out = "HTTP/1.1 " + QByteArray::number(response->status) + " Status\r\n";
-        for (const auto &[name, value] : response->headers)
-            out += name + ": " + value + "\r\n";
-        if (response->omitLength)
-            out += "Connection: close\r\n\r\n" + response->body;
-        else
-            out += "Content-Length: " +
-                   QByteArray::number(response->declaredLength.value_or(response->body.size())) +
-                   "\r\n\r\n" + response->body;
-        socket->write(out);
-        if (response->omitLength)
-            socket->disconnectFromHost();
+        }
+        write(socket, *response);
     }
+}
+
+int LoopbackHttpServer::answerHeld(const QByteArray &path, const RawResponse &response)
+{
+    int answered = 0;
+    for (auto it = m_held.begin(); it != m_held.end();) {
+        if (it->second != path) {
+            ++it;
+            continue;
+        }
+        if (it->first && it->first->state() == QAbstractSocket::ConnectedState) {
+            write(it->first, response);
+            ++answered;
+        }
+        it = m_held.erase(it);
+    }
+    return answered;
+}
+
+void LoopbackHttpServer::write(QTcpSocket *socket, const RawResponse &response)
+{
+    QByteArray out = "HTTP/1.1 " + QByteArray::number(response.status) + " Status\r\n";
+    for (const auto &[name, value] : response.headers)
+        out += name + ": " + value + "\r\n";
+    if (response.omitLength)
+        out += "Connection: close\r\n\r\n" + response.body;
+    else
+        out += "Content-Length: " +
+               QByteArray::number(response.declaredLength.value_or(response.body.size())) +
+               "\r\n\r\n" + response.body;
+    socket->write(out);
+    if (response.omitLength)
+        socket->disconnectFromHost();
 }
 
 } // namespace pivra::test

@@ -8,6 +8,7 @@
 #include <QList>
 #include <QMap>
 #include <QObject>
+#include <QPointer>
 #include <QTcpServer>
 #include <QUrl>
 
@@ -49,14 +50,18 @@ public:
     QUrl url(const QString &path = QStringLiteral("/")) const;
     void setHandler(Handler handler) { m_handler = std::move(handler); }
     const QList<RawRequest> &requests() const { return m_requests; }
+    // Answers the requests for `path` that the handler left unanswered; returns how many.
+    int answerHeld(const QByteArray &path, const RawResponse &response);
 
 private:
     void readFrom(QTcpSocket *socket);
+    static void write(QTcpSocket *socket, const RawResponse &response);
 
     QTcpServer m_server;
     Handler m_handler;
     QList<RawRequest> m_requests;
     QMap<QTcpSocket *, QByteArray> m_buffers;
+    QList<std::pair<QPointer<QTcpSocket>, QByteArray>> m_held; // unanswered, with their paths
 };
 
 } // namespace pivra::test

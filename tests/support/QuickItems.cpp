@@ -1,5 +1,6 @@
 #include "support/QuickItems.h"
 
+#include <QDir>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTest>
@@ -60,6 +61,15 @@ void click(QQuickItem *item)
 {
     const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
     QTest::mouseClick(item->window(), Qt::LeftButton, Qt::NoModifier, centre.toPoint());
+}
+
+void saveShot(QQuickWindow *window, const QString &name)
+{
+    const QString folder = qEnvironmentVariable("PIVRA_SHOT_DIR");
+    if (folder.isEmpty() || !window)
+        return;
+    QDir().mkpath(folder);
+    window->grabWindow().save(QDir(folder).filePath(name + QStringLiteral(".png")));
 }
 
 } // namespace pivra::test

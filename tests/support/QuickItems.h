@@ -25,5 +25,8 @@ QString textOf(QQuickWindow *window, const QString &objectName);
 QRectF sceneRect(const QQuickItem *item);
 // A left click at the item's centre, through its window.
 void click(QQuickItem *item);
+// Saves a picture of the window as NAME.png in the folder named by PIVRA_SHOT_DIR, when that is
+// set (run the test under xcb to see what a user sees); does nothing otherwise.
+void saveShot(QQuickWindow *window, const QString &name);
 
 } // namespace pivra::test

@@ -303,16 +303,22 @@ QCoro::Task<> ManageGalleryController::fetchUploadedImagesByBatch(bool force)
         co_return;
     setPaginationAnimating(false);
     if (!answered || !response.data) {
+        // What was loaded stays; the screen says the rest is missing instead of looking complete.
+        setImagesError(
+            !answered ? QStringLiteral("The service could not be reached.")
+                      : response.messageOr(QStringLiteral("The service did not send the images.")));
         stopFetchPagination();
         co_return;
     }
+    setImagesError(QString());
 
     const BasePaginationResponse<GalleryImage> &page = *response.data;
     m_imagesPage.count = page.count;
     m_imagesPage.limit = page.limit > 0 ? page.limit : qint64(pageLimit);
     m_imagesPage.offset = page.offset;
     m_uploadedImages->append(page.results);
-    if (m_initialLoadComplete)
+    // A walk taken up again after a failure brings images that were there all along.
+    if (m_initialLoadComplete && !m_resumingWalk)
         m_newlyUploadedImages->append(page.results);
 
     const bool hadResults = !page.results.isEmpty();
@@ -325,6 +331,24 @@ QCoro::Task<> ManageGalleryController::fetchUploadedImagesByBatch(bool force)
         stopFetchPagination();
 }
 
+void ManageGalleryController::setImagesError(const QString &error)
+{
+    if (m_imagesError == error)
+        return;
+    m_imagesError = error;
+    Q_EMIT imagesErrorChanged();
+}
+
+void ManageGalleryController::retryImages()
+{
+    if (m_imagesPage.isLoading || !m_hasGallery || m_imagesError.isEmpty())
+        return;
+    setImagesError(QString());
+    setPageLoading(true);
+    m_resumingWalk = true;
+    fireAndForget(fetchUploadedImagesByBatch(), "loading gallery images");
+}
+
 bool ManageGalleryController::allImagesLoaded() const
 {
     return m_imagesPage.count < m_imagesPage.offset + m_imagesPage.limit;
@@ -332,6 +356,7 @@ bool ManageGalleryController::allImagesLoaded() const
 
 void ManageGalleryController::stopFetchPagination()
 {
+    m_resumingWalk = false;
     setPaginationAnimating(false);
     setPageLoading(false);
     if (!m_initialLoadComplete) {

@@ -54,6 +54,8 @@ class ManageGalleryController : public QObject, public Registrable
     Q_PROPERTY(pivra::GalleryImageListModel *newlyUploadedImages READ newlyUploadedImages CONSTANT)
     // A page of images is being fetched.
     Q_PROPERTY(bool isPageLoading READ isPageLoading NOTIFY isPageLoadingChanged)
+    // Why the last page of images could not be loaded; empty while nothing failed.
+    Q_PROPERTY(QString imagesError READ imagesError NOTIFY imagesErrorChanged)
     // Drives the turning refresh icon: runs while a page request is out.
     Q_PROPERTY(bool paginationAnimating READ paginationAnimating NOTIFY paginationAnimatingChanged)
 
@@ -116,6 +118,9 @@ public:
     GalleryImageListModel *newlyUploadedImages() const { return m_newlyUploadedImages; }
     bool isPageLoading() const { return m_imagesPage.isLoading; }
     bool paginationAnimating() const { return m_paginationAnimating; }
+    QString imagesError() const { return m_imagesError; }
+    // "Try again" after a failed page: the paging goes on from where it stopped.
+    Q_INVOKABLE void retryImages();
 
     PendingUploadListModel *pendingUploads() const { return m_pendingUploads; }
     QList<DbPendingUploads> selectedPendingUploads() const { return m_selectedPendingUploads; }
@@ -170,6 +175,7 @@ Q_SIGNALS:
     void selectedImageIdsChanged();
     void isPageLoadingChanged();
     void paginationAnimatingChanged();
+    void imagesErrorChanged();
     void selectedPendingUploadsChanged();
     void uploadProgressChanged();
     void isUploadingChanged();
@@ -195,6 +201,7 @@ private:
     void subscribeToUploadService();
     QList<DbPendingUploads> ownRecords(const QList<DbPendingUploads> &records) const;
     void setPageLoading(bool loading);
+    void setImagesError(const QString &error);
     void setPaginationAnimating(bool running);
     void setIsUploading(bool uploading);
     void setUploadProgress(std::optional<UploadProgress> progress);
@@ -211,6 +218,8 @@ private:
 
     bool m_isLoading = true;
     bool m_initialLoadComplete = false;
+    QString m_imagesError;
+    bool m_resumingWalk = false; // the walk through the images goes on after a failure
     bool m_hasGallery = false;
     Gallery m_gallery;
     GalleryTypes m_galleryType = GalleryTypes::digitalGallery;

@@ -14,6 +14,7 @@
 #include "data/api/Http.h"
 #include "data/dashboard/DashboardRepository.h"
 #include "data/profile/ProfileRepository.h"
+#include "services/uploads/GalleryUploadService.h"
 
 #include <QPointer>
 
@@ -31,6 +32,58 @@ HomeController::HomeController(QObject *parent)
     m_passwordNoticeTimer.setSingleShot(true);
     m_passwordNoticeTimer.setInterval(4000);
     connect(&m_passwordNoticeTimer, &QTimer::timeout, this, &HomeController::hidePasswordNotice);
+    connect(GalleryUploadServiceTracker::instance(), &GalleryUploadServiceTracker::serviceChanged,
+            this, &HomeController::followUploads);
+    followUploads();
+}
+
+// An upload run changes the photo counts of the dashboard.
+void HomeController::followUploads()
+{
+    disconnect(m_uploadRuns);
+    GalleryUploadService *uploads = GalleryUploadServiceTracker::instance()->service();
+    if (!uploads)
+        return;
+    m_uploadRuns = connect(uploads, &GalleryUploadService::runFinished, this,
+                           &HomeController::dashboardOutdated);
+}
+
+void HomeController::dashboardOutdated()
+{
+    if (m_dashboardReloading) {
+        m_dashboardReloadAgain = true;
+        return;
+    }
+    fireAndForget(reloadDashboard(), "reloading the dashboard");
+}
+
+QCoro::Task<> HomeController::reloadDashboard()
+{
+    QPointer<HomeController> self(this);
+    DashboardRepository *repository = m_dashboardRepository;
+    m_dashboardReloading = true;
+    do {
+        m_dashboardReloadAgain = false;
+        const int serial = m_refreshSerial;
+        std::optional<Dashboard> dashboard;
+        try {
+            auto response = co_await repository->get();
+            if (!self)
+                co_return;
+            dashboard = std::move(response.data);
+        } catch (const TransportError &e) {
+            if (!self)
+                co_return;
+            qCWarning(lcApi).noquote() << "dashboard not reloaded, no answer:" << e.message();
+        }
+        // A failed reload keeps the figures shown; a full refresh meanwhile has newer ones.
+        if (dashboard && serial == m_refreshSerial) {
+            m_dashboard = std::move(dashboard);
+            m_recentEvents.setProjects(m_dashboard->recentEvents);
+            Q_EMIT updated();
+        }
+    } while (m_dashboardReloadAgain);
+    m_dashboardReloading = false;
 }
 
 void HomeController::onInit()

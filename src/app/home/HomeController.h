@@ -76,6 +76,9 @@ public:
     // Puts a changed project in place of every recent project with its id, then into the
     // project list.
     void refreshProjectInListsOnUpdate(const Project &project);
+    // Something the counters count changed (a project, its folders, an upload): the dashboard
+    // is asked again; what it shows stays until the new answer is in.
+    void dashboardOutdated();
     // Opens the workspace of the recent project at `index`.
     Q_INVOKABLE void openRecentProject(int index);
 
@@ -118,6 +121,8 @@ Q_SIGNALS:
 
 private:
     QCoro::Task<> loadDashboard(int serial);
+    QCoro::Task<> reloadDashboard();
+    void followUploads();
     QCoro::Task<> loadProfile(int serial);
     void showPasswordNotice(bool success, const QString &message);
 
@@ -129,6 +134,9 @@ private:
     std::optional<Dashboard> m_dashboard;
     std::optional<Profile> m_profile = Profile{};
     RecentEventsModel m_recentEvents;
+    QMetaObject::Connection m_uploadRuns;
+    bool m_dashboardReloading = false;
+    bool m_dashboardReloadAgain = false;
 
     QTimer m_passwordNoticeTimer;
     bool m_passwordNoticeVisible = false;

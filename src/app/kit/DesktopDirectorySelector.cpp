@@ -12,9 +12,9 @@ namespace pivra {
 
 QCoro::Task<std::optional<QString>> DesktopDirectorySelector::start()
 {
-    FilePickRequest *request =
-        FilePickRequest::open(QUrl(QStringLiteral("qrc:/Pivra/FolderPickerDialog.qml")),
-                              QString::fromLatin1(pickerTitle), {}, false);
+    FilePickRequest *request = FilePickRequest::open(
+        QUrl(QStringLiteral("qrc:/Pivra/FolderPickerDialog.qml")), QString::fromLatin1(pickerTitle),
+        {}, false, FilePickRequest::Remembers::PickedFolder);
     // The request answers exactly once, also when navigation removes the picker.
     const auto paths =
         co_await qCoro(request, &FilePickRequest::finished, std::chrono::milliseconds(-1));

@@ -13,6 +13,7 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QJSEngine>
+#include <QSettings>
 #include <QStandardPaths>
 
 namespace pivra {
@@ -195,6 +196,29 @@ QUrl FilePickRequest::proposedFile() const
         QDir(QStandardPaths::writableLocation(QStandardPaths::PicturesLocation)).filePath(m_proposedName));
 }
 
+namespace {
+
+QString rememberedFolderKey(FilePickRequest::Remembers remembers)
+{
+    return remembers == FilePickRequest::Remembers::PickedFolder
+               ? QStringLiteral("filePicker/lastPickedFolder")
+               : QStringLiteral("filePicker/lastFileFolder");
+}
+
+} // namespace
+
+QUrl FilePickRequest::startFolder() const
+{
+    if (m_remembers != Remembers::Nothing) {
+        const QString last = QSettings().value(rememberedFolderKey(m_remembers)).toString();
+        if (!last.isEmpty() && QFileInfo(last).isDir())
+            return QUrl::fromLocalFile(last);
+    }
+    const QString pictures = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+    // A fresh account may have no pictures folder yet; the home folder beats the working folder.
+    return QUrl::fromLocalFile(QFileInfo(pictures).isDir() ? pictures : QDir::homePath());
+}
+
 void FilePickRequest::accept(const QList<QUrl> &files)
 {
     QStringList paths;
@@ -202,6 +226,13 @@ void FilePickRequest::accept(const QList<QUrl> &files)
         const QString path = file.isLocalFile() ? file.toLocalFile() : file.toString();
         if (!path.isEmpty())
             paths << path;
+    }
+    if (m_remembers != Remembers::Nothing && !paths.isEmpty() &&
+        QDir::isAbsolutePath(paths.first())) {
+        const QFileInfo first(paths.first());
+        const QString folder = m_remembers == Remembers::PickedFolder ? first.absoluteFilePath()
+                                                                      : first.absolutePath();
+        QSettings().setValue(rememberedFolderKey(m_remembers), folder);
     }
     finish(paths, true);
 }
@@ -246,10 +277,12 @@ FilePickRequest *openImagePicker(const QString &title, const QString &filter, bo
 } // namespace
 
 FilePickRequest *FilePickRequest::open(const QUrl &component, const QString &title,
-                                       const QStringList &nameFilters, bool multiple)
+                                       const QStringList &nameFilters, bool multiple,
+                                       Remembers remembers)
 {
-    return openFileDialog(new FilePickRequest(title, nameFilters, multiple, Navigator::instance()),
-                          QStringLiteral("/file-picker"), component);
+    auto *request = new FilePickRequest(title, nameFilters, multiple, Navigator::instance());
+    request->setRemembers(remembers);
+    return openFileDialog(request, QStringLiteral("/file-picker"), component);
 }
 
 QCoro::Task<std::optional<QString>> FileUtils::pickSaveFile(QString title, QString proposedName,

@@ -91,13 +91,24 @@ class FilePickRequest : public QObject
     Q_PROPERTY(QUrl proposedFile READ proposedFile CONSTANT)
     Q_PROPERTY(QUrl proposedFolder READ proposedFolder CONSTANT)
     Q_PROPERTY(QString defaultSuffix READ defaultSuffix CONSTANT)
+    // Where an open or folder picker starts: the folder the user last picked from (kept across
+    // restarts), else the pictures folder.
+    Q_PROPERTY(QUrl startFolder READ startFolder CONSTANT)
 
 public:
-    FilePickRequest(QString title, QStringList nameFilters, bool multiple,
-                    QObject *parent = nullptr);
+    // Which remembered folder a picker starts in and updates.
+    enum class Remembers
+    {
+        Nothing,     // a save dialog: it proposes its own folder
+        FileFolder,  // the folder of the files picked last
+        PickedFolder // the folder picked last
+    };
+
+    FilePickRequest(QString title, QStringList nameFilters, bool multiple, QObject *parent = nullptr);
     // Opens the picker that `component` draws as a dialog route; the request answers once.
     static FilePickRequest *open(const QUrl &component, const QString &title,
-                                 const QStringList &nameFilters, bool multiple);
+                                 const QStringList &nameFilters, bool multiple,
+                                 Remembers remembers = Remembers::FileFolder);
 
     QString title() const { return m_title; }
     QStringList nameFilters() const { return m_nameFilters; }
@@ -105,6 +116,8 @@ public:
     QUrl proposedFile() const;
     QUrl proposedFolder() const;
     QString defaultSuffix() const { return m_defaultSuffix; }
+    QUrl startFolder() const;
+    void setRemembers(Remembers remembers) { m_remembers = remembers; }
     void setSaveProposal(QString proposedName, QString defaultSuffix);
 
     Q_INVOKABLE void accept(const QList<QUrl> &files);
@@ -123,6 +136,7 @@ private:
     bool m_multiple;
     QString m_proposedName;
     QString m_defaultSuffix;
+    Remembers m_remembers = Remembers::Nothing;
     bool m_answered = false;
 };
 

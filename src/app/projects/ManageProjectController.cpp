@@ -14,6 +14,7 @@
 #include "core/Logging.h"
 #include "data/api/Http.h"
 #include "data/projects/ProjectRepository.h"
+#include "services/uploads/GalleryUploadService.h"
 
 #include <QFileInfo>
 #include <QPointer>
@@ -60,6 +61,9 @@ void ManageProjectController::openProject(const Project &project)
 
 void ManageProjectController::onInit()
 {
+    connect(GalleryUploadServiceTracker::instance(), &GalleryUploadServiceTracker::serviceChanged,
+            this, &ManageProjectController::followUploads);
+    followUploads();
     if (m_project) {
         fireAndForget(fetchAllGalleries(projectId()), "loading the project's folders");
     } else {
@@ -204,6 +208,44 @@ void ManageProjectController::updateProject(const std::optional<Project> &projec
     else if (registry.isRegistered<ProjectController>())
         ProjectController::to()->refreshProjectInListOnUpdate(next);
     Q_EMIT updated();
+    if (registry.isRegistered<HomeController>())
+        HomeController::to()->dashboardOutdated();
+}
+
+// A folder was added (+1) or deleted (-1): the project's own count follows, and with it the
+// project's card and the dashboard, without waiting for the next full load.
+void ManageProjectController::countFolders(int change)
+{
+    if (!m_project)
+        return;
+    Project changed = *m_project;
+    changed.galleryCount = std::max<qint64>(0, changed.galleryCount + change);
+    updateProject(changed);
+}
+
+// Photos uploaded to this project's folders count on its card once the run ends.
+void ManageProjectController::followUploads()
+{
+    for (const auto &connection : std::as_const(m_uploadConnections))
+        disconnect(connection);
+    m_uploadConnections.clear();
+    m_photosUploaded = 0;
+    GalleryUploadService *uploads = GalleryUploadServiceTracker::instance()->service();
+    if (!uploads)
+        return;
+    m_uploadConnections << connect(uploads, &GalleryUploadService::fileUploaded, this,
+                                   [this, uploads] {
+                                       if (findGallery(uploads->currentGalleryId()))
+                                           ++m_photosUploaded;
+                                   })
+                        << connect(uploads, &GalleryUploadService::runFinished, this, [this] {
+                               if (!m_project || m_photosUploaded == 0)
+                                   return;
+                               Project changed = *m_project;
+                               changed.photoCount += m_photosUploaded;
+                               m_photosUploaded = 0;
+                               updateProject(changed);
+                           });
 }
 
 void ManageProjectController::showSorry(const std::optional<QString> &message)
@@ -220,14 +262,20 @@ QCoro::Task<> ManageProjectController::fetchAllGalleries(QString projectId)
     ProjectRepository *repository = m_repository;
     if (m_project)
         m_project->clearGalleries();
+    m_foldersError.clear();
     qint64 offset = 0;
     try {
         while (true) {
             auto response = co_await repository->getGalleries(projectId, offset);
             if (!self)
                 co_return;
-            if (response.error || !response.data)
+            if (response.error || !response.data) {
+                // A refusal is not an empty project: the page says so and offers to try again.
+                m_foldersError = response.message.value_or(QString());
+                if (m_foldersError.isEmpty())
+                    m_foldersError = QStringLiteral("The service did not send the folders.");
                 break;
+            }
             const QList<Gallery> &page = response.data->results;
             // Added to the project held now, which a change may have replaced meanwhile.
             if (m_project) {
@@ -243,9 +291,20 @@ QCoro::Task<> ManageProjectController::fetchAllGalleries(QString projectId)
         if (!self)
             co_return;
         qCWarning(lcApi).noquote() << "folders not loaded, no answer:" << e.message();
+        m_foldersError = QStringLiteral("The service could not be reached.");
     }
     m_isLoading = false;
     Q_EMIT updated();
+}
+
+void ManageProjectController::reloadFolders()
+{
+    if (!m_project || m_isLoading)
+        return;
+    m_isLoading = true;
+    m_foldersError.clear();
+    Q_EMIT updated();
+    fireAndForget(fetchAllGalleries(projectId()), "loading the project's folders");
 }
 
 QCoro::Task<> ManageProjectController::loadEventStatuses()
@@ -294,7 +353,7 @@ QCoro::Task<> ManageProjectController::createFolder(GalleryTypes kind, QString n
     }
     if (m_project) {
         m_project->addGallery(std::make_shared<Gallery>(*response->data));
-        Q_EMIT updated();
+        countFolders(+1);
     }
 }
 
@@ -372,7 +431,7 @@ QCoro::Task<> ManageProjectController::removeFolder(QString galleryId)
     // Found again by id: a rename meanwhile replaced the folder's record.
     if (const GalleryPtr gallery = findGallery(galleryId); gallery && m_project) {
         m_project->removeGallery(gallery);
-        Q_EMIT updated();
+        countFolders(-1);
     }
 }
 

@@ -38,6 +38,8 @@ class ManageProjectController : public QObject, public Registrable
     Q_PROPERTY(QVariantList digitalFolders READ digitalFolders NOTIFY updated)
     Q_PROPERTY(QVariantList photoSelectionFolders READ photoSelectionFolders NOTIFY updated)
     Q_PROPERTY(QVariantList aiFolders READ aiFolders NOTIFY updated)
+    // Why the folders could not be loaded; empty when they were (or are being) loaded.
+    Q_PROPERTY(QString foldersError READ foldersError NOTIFY updated)
     Q_PROPERTY(QString digitalGalleryShareUrl READ getDigitalGalleryShareUrl NOTIFY updated)
     Q_PROPERTY(QString photoSelectionShareUrl READ getPhotoSelectionShareUrl NOTIFY updated)
 
@@ -61,6 +63,7 @@ public:
     QVariantMap projectDisplay() const;
     bool isLoading() const { return m_isLoading; }
     int selectedNavIndex() const { return m_selectedNavIndex; }
+    QString foldersError() const { return m_foldersError; }
     const QList<EventStatus> &eventStatuses() const { return m_eventStatuses; }
     QVariantList eventStatusList() const;
     int currentStatusIndex() const;
@@ -125,6 +128,8 @@ public:
 
     // Ends when the folders have been loaded (or their loading stopped).
     QCoro::Task<> fetchAllGalleries(QString projectId);
+    // Loads the folders again after a failed load ("Try again").
+    Q_INVOKABLE void reloadFolders();
 
 Q_SIGNALS:
     void updated();
@@ -134,6 +139,8 @@ private:
     QVariantList folderList(GalleryTypes kind) const;
     GalleryPtr findGallery(const QString &galleryId) const;
     QString projectId() const;
+    void countFolders(int change);
+    void followUploads();
     void openSheet(const QString &route, const QString &qmlFile);
     QCoro::Task<> loadEventStatuses();
     static void showSorry(const std::optional<QString> &message);
@@ -141,6 +148,9 @@ private:
     ProjectRepository *m_repository; // bound to this controller, which owns it
     std::optional<Project> m_project;
     bool m_isLoading = true;
+    QString m_foldersError;
+    QList<QMetaObject::Connection> m_uploadConnections;
+    qint64 m_photosUploaded = 0; // to this project's folders, in the run going on
     int m_selectedNavIndex = 0;
     QList<EventStatus> m_eventStatuses;
     RouteId m_openSheet = NoRoute;

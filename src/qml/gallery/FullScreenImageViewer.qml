@@ -56,6 +56,13 @@ Rectangle {
         pageAnimation.to = to
         pageAnimation.start()
     }
+    // Puts the current page in view at once. The list ignores positioning until it is complete
+    // and sized, and a resize moves its pages, so this runs on each of those.
+    function showCurrent() {
+        if (pageAnimation.running || list.width <= 0 || currentIndex < 0 || currentIndex >= count)
+            return
+        list.positionViewAtIndex(currentIndex, ListView.Beginning)
+    }
     function next() { goTo(currentIndex + 1) }
     function previous() { goTo(currentIndex - 1) }
     function close() {
@@ -81,8 +88,14 @@ Rectangle {
         }
     }
 
-    Component.onCompleted: forceActiveFocus()
-    StackView.onActivated: forceActiveFocus()
+    Component.onCompleted: {
+        forceActiveFocus()
+        Qt.callLater(showCurrent)
+    }
+    StackView.onActivated: {
+        forceActiveFocus()
+        showCurrent()
+    }
 
     Timer {
         id: controlsToggle
@@ -104,7 +117,10 @@ Rectangle {
         model: viewer.images
         clip: true
 
-        onWidthChanged: if (!pageAnimation.running) positionViewAtIndex(viewer.currentIndex, ListView.Beginning)
+        Component.onCompleted: viewer.showCurrent()
+        onWidthChanged: viewer.showCurrent()
+        onHeightChanged: viewer.showCurrent()
+        onCountChanged: viewer.showCurrent()
         onMovementEnded: {
             const index = indexAt(contentX + width / 2, height / 2)
             if (index >= 0 && index !== viewer.currentIndex) {
@@ -119,6 +135,8 @@ Rectangle {
             property: "contentX"
             duration: 300
             easing.type: Easing.InOutQuad
+            // A resize during the move left its end behind the page.
+            onFinished: viewer.showCurrent()
         }
 
         delegate: Item {

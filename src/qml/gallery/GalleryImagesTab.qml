@@ -68,6 +68,17 @@ Item {
             }
         }
 
+        LoadFailedState {
+            objectName: "imagesLoadFailed"
+            width: parent.width
+            visible: root.controller && root.controller.imagesError.length > 0
+            title: root.images && root.images.count > 0 ? "Not all images could be loaded."
+                                                        : "The images could not be loaded."
+            message: root.controller ? root.controller.imagesError : ""
+            retryName: "retryImagesButton"
+            onRetry: root.controller.retryImages()
+        }
+
         ThumbnailGrid {
             id: grid
             objectName: "galleryImagesGrid"

@@ -25,6 +25,8 @@ ScrollView {
         // project grid) gets the page's height instead.
         height: !item ? 0 : item.scrollsItself ? root.availableHeight : item.implicitHeight
         sourceComponent: root.controller ? (root.sections[root.controller.selectedItem] || loadingSection) : null
+        // Another section starts at its top, not where the previous one was scrolled to.
+        onSourceComponentChanged: root.contentItem.contentY = 0
     }
 
     Component {

@@ -144,16 +144,12 @@ ColumnLayout {
         sourceComponent: root.suffixIcon
     }
 
-    Label {
-        visible: root.errorText.length > 0
-        text: root.errorText
-        color: AppTheme.error
-        font: AppTextStyle.caption
-        wrapMode: Text.Wrap
-        textFormat: Text.PlainText
+    FieldErrorLine {
         Layout.fillWidth: true
         Layout.topMargin: 4
         Layout.leftMargin: root.horizontalSpacing
+        text: root.errorText
+        textName: "fieldErrorText"
     }
 
     Item { Layout.preferredHeight: 8 }

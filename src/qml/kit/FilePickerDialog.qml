@@ -14,7 +14,7 @@ Item {
         title: root.request.title
         nameFilters: root.request.nameFilters
         fileMode: root.request.multiple ? FileDialog.OpenFiles : FileDialog.OpenFile
-        currentFolder: StandardPaths.writableLocation(StandardPaths.PicturesLocation)
+        currentFolder: root.request.startFolder
         onAccepted: root.request.accept(selectedFiles)
         onRejected: root.request.reject()
     }

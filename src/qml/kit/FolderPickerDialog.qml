@@ -12,7 +12,7 @@ Item {
     FolderDialog {
         id: dialog
         title: root.request.title
-        currentFolder: StandardPaths.writableLocation(StandardPaths.PicturesLocation)
+        currentFolder: root.request.startFolder
         onAccepted: root.request.accept([selectedFolder])
         onRejected: root.request.reject()
     }

@@ -4,7 +4,9 @@ import QtQuick.Controls
 import QtQuick.Controls.Material
 
 // A notice card floating near the bottom of the window, above every screen: the kind's icon,
-// the title and the message, and a close button. It fades in and out.
+// the title and the message, and a close button. It fades in and out. It is a plain item in the
+// window's overlay, not a popup, so only its close button takes clicks: the rest of a click goes
+// to the control under the card.
 // - shown, title, message
 // - kind: "success", "failure" or "warning" (the icon, and the colours of the soft tone)
 // - tone: "solid" (the card in `color` with white text: the shared styled notice) or "soft" (a
@@ -12,7 +14,7 @@ import QtQuick.Controls.Material
 // - color: the card's colour in the solid tone
 // - cardName, titleName, messageName: object names of the card and its two texts (for tests)
 // - closeRequested(): the close button was pressed
-Popup {
+Item {
     id: root
     property bool shown: false
     property string title
@@ -30,29 +32,26 @@ Popup {
                                : kind === "success" ? AppTheme.greenInk
                                : kind === "warning" ? AppTheme.orangeInk : AppTheme.redInk
 
-    parent: Overlay.overlay
+    // Above every screen: moved into the window's overlay once it is in a window (a notice
+    // declared inside a screen is built before the screen has one).
+    function moveToOverlay() {
+        if (Overlay.overlay && parent !== Overlay.overlay)
+            parent = Overlay.overlay
+    }
+    Component.onCompleted: moveToOverlay()
+    onWindowChanged: moveToOverlay()
     z: 900
-    modal: false
-    dim: false
-    focus: false
-    closePolicy: Popup.NoAutoClose
-    padding: 0
-    visible: shown
-    width: Math.min(parent.width - 48, Dimens.w(520))
+    opacity: shown ? 1 : 0
+    Behavior on opacity { NumberAnimation { duration: 200 } }
+    visible: shown || opacity > 0
+    width: parent ? Math.min(parent.width - 48, Dimens.w(520)) : 0
     height: card.implicitHeight
-    x: Math.round((parent.width - width) / 2)
-    y: parent.height - height - Dimens.gap24
-    background: null
+    x: parent ? Math.round((parent.width - width) / 2) : 0
+    y: parent ? parent.height - height - Dimens.gap24 : 0
 
-    enter: Transition {
-        NumberAnimation { property: "opacity"; from: 0; to: 1; duration: 200 }
-    }
-    exit: Transition {
-        NumberAnimation { property: "opacity"; from: 1; to: 0; duration: 200 }
-    }
-
-    contentItem: Rectangle {
+    Rectangle {
         id: card
+        anchors.fill: parent
         implicitHeight: Math.max(64, row.implicitHeight + Dimens.gap24)
         radius: Dimens.radiusMedium
         color: !root.soft ? root.color

@@ -23,10 +23,18 @@ RowLayout {
     Layout.fillWidth: true
     spacing: Dimens.gap16
 
+    // The switch sits level with the label, not with the middle of the whole text block (which
+    // puts it below the label once the caption wraps).
+    readonly property real labelCentre: Math.max(0, (toggle.implicitHeight - title.implicitHeight) / 2)
+
     ColumnLayout {
         Layout.fillWidth: true
+        Layout.alignment: Qt.AlignTop
+        Layout.topMargin: row.labelCentre
         spacing: Dimens.gap4
         Label {
+            id: title
+            objectName: row.switchName.length > 0 ? row.switchName + "Label" : ""
             Layout.fillWidth: true
             text: row.label
             font: AppTextStyle.rowTitle
@@ -54,7 +62,8 @@ RowLayout {
     }
     Switch {
         id: toggle
-        Layout.alignment: Qt.AlignVCenter
+        Layout.alignment: Qt.AlignTop
+        Layout.topMargin: Math.max(0, (title.implicitHeight - toggle.implicitHeight) / 2)
         checked: row.checked
         enabled: !row.busy
         Material.accent: row.accentColor

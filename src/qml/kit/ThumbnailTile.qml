@@ -71,6 +71,9 @@ Item {
             objectName: "thumbnailPicture"
             anchors.fill: parent
             opacity: root.dimmed ? 0.5 : 1
+            // An image given a new source keeps drawing the old picture until the new one is
+            // in: a reused tile would show another row's picture for as long as that takes.
+            visible: thumbnail.status === Image.Ready
             layer.enabled: root.grid !== null && root.grid.tileRadius > 0
             layer.effect: OpacityMask { maskSource: root.grid ? root.grid.tileMask : null }
             Image {

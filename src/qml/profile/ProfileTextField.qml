@@ -140,15 +140,10 @@ ColumnLayout {
         }
     }
 
-    Label {
-        objectName: "errorText"
-        visible: root.errorText.length > 0
+    FieldErrorLine {
         Layout.fillWidth: true
         Layout.leftMargin: Dimens.w(12)
         text: root.errorText
-        color: AppTheme.error
-        font: AppTextStyle.caption
-        wrapMode: Text.Wrap
-        textFormat: Text.PlainText
+        textName: "errorText"
     }
 }

@@ -18,6 +18,8 @@ AppCard {
                                  : kind === 3 ? controller.aiFolders
                                  : kind === 2 ? controller.photoSelectionFolders
                                  : controller.digitalFolders
+    readonly property bool loading: controller ? controller.isLoading : false
+    readonly property bool loadFailed: controller ? controller.foldersError.length > 0 : false
     readonly property bool shared: kind === 1 || kind === 2
     readonly property string title: kind === 3 ? "AI Delivery Gallery"
                                   : kind === 2 ? "Photo Selection Gallery"
@@ -74,9 +76,24 @@ AppCard {
         Divider { width: parent.width; color: AppTheme.dividerLight }
         Item { width: 1; height: Dimens.gap8 }
 
+        BusyIndicator {
+            objectName: "foldersLoading"
+            anchors.horizontalCenter: parent.horizontalCenter
+            visible: root.loading
+            running: visible
+        }
+        LoadFailedState {
+            objectName: "foldersLoadFailed"
+            width: parent.width
+            visible: root.loadFailed && !root.loading
+            title: "The folders could not be loaded."
+            message: root.controller ? root.controller.foldersError : ""
+            retryName: "retryFoldersButton"
+            onRetry: root.controller.reloadFolders()
+        }
         Label {
             objectName: "noFolders"
-            visible: root.folders.length === 0
+            visible: root.folders.length === 0 && !root.loading && !root.loadFailed
             width: parent.width
             topPadding: Dimens.gap24
             bottomPadding: Dimens.gap24
@@ -88,7 +105,7 @@ AppCard {
         }
 
         Repeater {
-            model: root.folders
+            model: root.loadFailed ? [] : root.folders
             delegate: AbstractButton {
                 id: row
                 required property var modelData

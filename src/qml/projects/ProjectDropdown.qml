@@ -93,15 +93,12 @@ ColumnLayout {
             }
         }
     }
-    Label {
-        visible: root.errorText.length > 0
-        text: root.errorText
-        color: AppTheme.error
-        font: AppTextStyle.caption
-        textFormat: Text.PlainText
+    FieldErrorLine {
         Layout.fillWidth: true
         Layout.topMargin: Dimens.gap4
         Layout.leftMargin: Dimens.gap16
+        text: root.errorText
+        textName: "dropdownErrorText"
     }
     Item { Layout.preferredHeight: Dimens.gap8 }
 }

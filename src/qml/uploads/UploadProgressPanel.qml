@@ -18,7 +18,9 @@ FloatingProgressPanel {
     fileName: UploadPanelState.fileName
     statusLine: UploadPanelState.statusLine
     progress: UploadPanelState.progress
-    barColor: AppTheme.primary
+    // A run that ended with files not uploaded does not end on a success-green bar.
+    barColor: UploadPanelState.status === "Finished" && UploadPanelState.current < UploadPanelState.total
+              ? AppTheme.orange : AppTheme.primary
     closeName: "Pause upload"
     onCloseClicked: UploadPanelState.cancel()
 }

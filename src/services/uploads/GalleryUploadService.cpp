@@ -407,9 +407,27 @@ void GalleryUploadService::reportRunFailure(const QString &text)
            QStringLiteral("Error"));
 }
 
+QString GalleryUploadService::LoopResult::shortfall() const
+{
+    QStringList parts;
+    if (alreadyThere > 0)
+        parts << QStringLiteral("%1 already in the gallery").arg(alreadyThere);
+    if (failed > 0)
+        parts << QStringLiteral("%1 failed").arg(failed);
+    if (retryLater > 0)
+        parts << QStringLiteral("%1 to be retried").arg(retryLater);
+    if (!missing.isEmpty())
+        parts << QStringLiteral("%1 not found").arg(missing.size());
+    return parts.join(QStringLiteral(", "));
+}
+
+// The panel's last state says what became of the files that were not uploaded: "Complete"
+// with a full bar over "Finished (0/1)" would read as a success.
 void GalleryUploadService::finishProgress(const LoopResult &result)
 {
-    setUploadProgress(UploadProgress(result.count, result.total, 1.0, QStringLiteral("Complete"),
+    const QString shortfall = result.shortfall();
+    setUploadProgress(UploadProgress(result.count, result.total, 1.0,
+                                     shortfall.isEmpty() ? QStringLiteral("Complete") : shortfall,
                                      QStringLiteral("Finished")));
 }
 
@@ -482,8 +500,16 @@ QCoro::Task<bool> GalleryUploadService::runNewFiles(QStringList paths, QString g
     if (!m_isCancelled) {
         finishProgress(result);
         co_await delay(m_finishPause);
-        if (result.overall)
+        // Files already in the gallery do not spoil the run, but the closing notice must not
+        // replace their warning with a bare count: it repeats why, or stays away when nothing
+        // was sent at all (the warning then stays up its full time).
+        if (result.overall && result.alreadyThere == 0)
             notify(QStringLiteral("Successfully uploaded %1 images").arg(result.count),
+                   QStringLiteral("Upload Complete"));
+        else if (result.overall && result.count > 0)
+            notify(QStringLiteral("Successfully uploaded %1 images (%2)")
+                       .arg(result.count)
+                       .arg(result.shortfall()),
                    QStringLiteral("Upload Complete"));
     }
     handleSkippedFiles(skipped);
@@ -620,6 +646,7 @@ void GalleryUploadService::applyOutcome(const DbPendingUploads &record, const Fi
                QStringLiteral("Upload Warning"));
         m_database->deletePendingUpload(record.id);
         removePending(record.id);
+        ++result.alreadyThere;
         return;
     case FileOutcome::Kind::Failed: {
         m_database->markAsFailed(record.id, outcome.reason);
@@ -632,9 +659,11 @@ void GalleryUploadService::applyOutcome(const DbPendingUploads &record, const Fi
                                   "until you remove it."),
                QStringLiteral("Upload Error"));
         result.overall = false;
+        ++result.failed;
         return;
     }
     case FileOutcome::Kind::RetryLater:
+        ++result.retryLater;
         notify(QStringLiteral("Failed to upload ") + name + QStringLiteral(": ") +
                    sentence(outcome.reason) +
                    QStringLiteral(" It stays in the queue and will be retried."),

@@ -177,6 +177,13 @@ private:
         int total = 0;
         bool overall = true;
         QStringList missing; // names of files skipped because they were not found
+        int alreadyThere = 0; // refused: the gallery holds a file of that name
+        int failed = 0;       // refused for good
+        int retryLater = 0;   // no definite answer: still pending
+
+        // What became of the files that were not uploaded ("1 already in the gallery, 1 failed");
+        // empty when every file was.
+        QString shortfall() const;
     };
     // What became of one file.
     struct FileOutcome

@@ -138,14 +138,25 @@ private Q_SLOTS:
                                                   QStringLiteral("Upload Complete")}));
         QCOMPARE(notifier->notices[0].message,
                  QStringLiteral("File b.jpg already exists in gallery"));
-        QCOMPARE(notifier->notices[1].message, QStringLiteral("Successfully uploaded 2 images"));
+        QCOMPARE(notifier->notices[1].message,
+                 QStringLiteral("Successfully uploaded 2 images (1 already in the gallery)"));
+        // What the panel shows last says why one of the three did not go.
         QCOMPARE(progress.last(),
-                 UploadProgress(2, 3, 1, QStringLiteral("Complete"), QStringLiteral("Finished")));
-        QCOMPARE(*service->uploadProgress(), progress.last()); // what the panel shows last
+                 UploadProgress(2, 3, 1, QStringLiteral("1 already in the gallery"),
+                                QStringLiteral("Finished")));
+        QCOMPARE(*service->uploadProgress(), progress.last());
         // The refused record is gone, not pending.
         QVERIFY(pendingNames(gallery).isEmpty());
         QVERIFY(service->pendingUploads().isEmpty());
         QCOMPARE(fixture.galleryNameCounts(gallery), once({"a.jpg", "b.jpg", "c.jpg"}));
+
+        // Only a file already there: its warning is the last word, not "uploaded 0 images".
+        notifier->notices.clear();
+        QVERIFY(waitForTask(service->uploadFiles({paths[0]}, gallery, false)));
+        QCOMPARE(notifier->titles(), QStringList{QStringLiteral("Upload Warning")});
+        QCOMPARE(progress.last(),
+                 UploadProgress(0, 1, 1, QStringLiteral("1 already in the gallery"),
+                                QStringLiteral("Finished")));
     }
 
     // What the storage address answers to the bytes of a.jpg (b.jpg goes through).
@@ -311,9 +322,11 @@ private Q_SLOTS:
 
         QVERIFY(!waitForTask(service->uploadFiles(paths, gallery, false)));
         QVERIFY(!notifier->hasMessageStartingWith(QStringLiteral("Successfully uploaded")));
-        // Not counted as uploaded: the panel ends at 1 of 2.
-        QCOMPARE(progress.last(),
-                 UploadProgress(1, 2, 1, QStringLiteral("Complete"), QStringLiteral("Finished")));
+        // Not counted as uploaded: the panel ends at 1 of 2 and says what became of the other.
+        QCOMPARE(progress.last(), UploadProgress(1, 2, 1,
+                                                 failed ? QStringLiteral("1 failed")
+                                                        : QStringLiteral("1 to be retried"),
+                                                 QStringLiteral("Finished")));
         QCOMPARE(pendingNames(gallery), QStringList{QStringLiteral("a.jpg")});
         QCOMPARE(failedNames(gallery),
                  failed ? QStringList{QStringLiteral("a.jpg")} : QStringList());
@@ -361,7 +374,7 @@ private Q_SLOTS:
         QCOMPARE(failedNames(gallery),
                  (QStringList{QStringLiteral("renamed.jpg"), QStringLiteral("broken.jpg")}));
         QCOMPARE(progress.last(),
-                 UploadProgress(1, 3, 1, QStringLiteral("Complete"), QStringLiteral("Finished")));
+                 UploadProgress(1, 3, 1, QStringLiteral("2 failed"), QStringLiteral("Finished")));
         QCOMPARE(service->pendingUploads().size(), 2);
         QCOMPARE(service->pendingUploads().at(0).failure,
                  std::optional<QString>(QStringLiteral("Only JPEG images are accepted.")));

@@ -3,8 +3,10 @@
 // viewer with its buttons, keys and the window's close button.
 
 #include "UploadTestSupport.h"
+#include "app/gallery/GalleryImageListModel.h"
 #include "app/gallery/ManageGalleryController.h"
 #include "app/kit/Notifier.h"
+#include "app/kit/Utils.h"
 #include "app/navigation/Navigator.h"
 #include "app/routes/AppPages.h"
 #include "app/startup/PivraApp.h"
@@ -17,11 +19,16 @@
 #include "support/ServiceProcess.h"
 #include "support/TaskWait.h"
 
+#include <QDir>
 #include <QMimeData>
+#include <QPointer>
 #include <QQmlApplicationEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QRegularExpression>
+#include <QSettings>
 #include <QSignalSpy>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QtQml/qqmlextensionplugin.h>
@@ -92,6 +99,36 @@ class GalleryUiTest : public QObject
                      qPrintable(page->property("errorText").toString()));
         }();
         return controller;
+    }
+    // The page of the viewer that fills the window's middle, and the picture it shows.
+    int shownPage() const
+    {
+        QQuickItem *pages = findVisible(QStringLiteral("viewerPages"));
+        if (!pages)
+            return -1;
+        int row = -1;
+        QMetaObject::invokeMethod(
+            pages, "indexAt", Q_RETURN_ARG(int, row),
+            Q_ARG(qreal, pages->property("contentX").toReal() + pages->width() / 2),
+            Q_ARG(qreal, pages->property("contentY").toReal() + pages->height() / 2));
+        return row;
+    }
+    QUrl shownPicture() const
+    {
+        const QPointF middle(window->width() / 2.0, window->height() / 2.0);
+        for (QQuickItem *image :
+             test::visibleItems(window->contentItem(), QStringLiteral("viewerImage"))) {
+            if (test::sceneRect(image).contains(middle))
+                return image->property("source").toUrl();
+        }
+        return {};
+    }
+    QQuickItem *tileAt(QQuickItem *grid, int row) const
+    {
+        QQuickItem *tile = nullptr;
+        QMetaObject::invokeMethod(grid, "itemAtIndex", Q_RETURN_ARG(QQuickItem *, tile),
+                                  Q_ARG(int, row));
+        return tile;
     }
     GalleryUploadService *uploads() const
     {
@@ -316,6 +353,113 @@ private Q_SLOTS:
         QTRY_COMPARE(Navigator::instance()->currentRoute(), galleryRoute());
     }
 
+    void theViewerOpensOnTheChosenPicture()
+    {
+        auto *controller = openGallery(stateId("digital_gallery_id"), GalleryTypes::digitalGallery);
+        GalleryImageListModel *images = controller->uploadedImages();
+        const int count = images->count();
+        QVERIFY(count > 8);
+        click(findVisible(QStringLiteral("galleryNavImages")));
+        QQuickItem *grid = nullptr;
+        QTRY_VERIFY((grid = findVisible(QStringLiteral("galleryImagesGrid"))));
+        QTRY_VERIFY(tileAt(grid, 6));
+        test::saveShot(window, QStringLiteral("grid-on-first-opening"));
+        click(tileAt(grid, 6));
+        QTRY_COMPARE(Navigator::instance()->currentRoute(), viewerRoute());
+        waitForPages();
+        QCOMPARE(textOf(QStringLiteral("viewerCounter")), QStringLiteral("7 / %1").arg(count));
+        QTRY_COMPARE(shownPage(), 6);
+        QTRY_COMPARE(shownPicture(), Utils::imageSource(images->largeUrlAt(6)));
+        test::saveShot(window, QStringLiteral("viewer-opened-on-tile-7"));
+        QTest::keyClick(window, Qt::Key_Right);
+        QTRY_COMPARE(shownPage(), 7);
+        QTest::keyClick(window, Qt::Key_Escape);
+        QTRY_COMPARE(Navigator::instance()->currentRoute(), galleryRoute());
+        waitForPages();
+
+        // The window changes size while the viewer opens, and again while it is open.
+        for (const QSize &size : {QSize(1280, 800), QSize(1600, 900)}) {
+            window->resize(1200, 720);
+            controller->openImageViewer(images, 2);
+            window->resize(size);
+            QTRY_COMPARE(Navigator::instance()->currentRoute(), viewerRoute());
+            waitForPages();
+            QTRY_COMPARE(shownPage(), 2);
+            QTRY_COMPARE(shownPicture(), Utils::imageSource(images->largeUrlAt(2)));
+            window->resize(1000, 700);
+            QTRY_COMPARE(shownPage(), 2);
+            QTest::keyClick(window, Qt::Key_Escape);
+            QTRY_COMPARE(Navigator::instance()->currentRoute(), galleryRoute());
+            waitForPages();
+        }
+        window->resize(1200, 720);
+    }
+
+    // A gallery whose images could not be loaded says so, and "Try again" loads them.
+    void aFailedImageLoadIsNotShownAsAnEmptyGallery()
+    {
+        service.dev("POST", QStringLiteral("faults"),
+                    {{QStringLiteral("path"), QStringLiteral("^/api/v5/events/gallery-images")},
+                     {QStringLiteral("status"), 503},
+                     {QStringLiteral("body"), QJsonObject{{QStringLiteral("message"),
+                                                           QStringLiteral("Try again later.")}}}});
+        auto *controller = openGallery(stateId("small_gallery_id"), GalleryTypes::digitalGallery);
+        click(findVisible(QStringLiteral("galleryNavImages")));
+        QTRY_VERIFY(findVisible(QStringLiteral("imagesLoadFailed")));
+        QCOMPARE(controller->imagesError(), QStringLiteral("Try again later."));
+        QCOMPARE(controller->uploadedImages()->count(), 0);
+
+        service.dev("DELETE", QStringLiteral("faults"));
+        click(findVisible(QStringLiteral("retryImagesButton")));
+        QTRY_VERIFY(controller->uploadedImages()->count() > 0);
+        QTRY_VERIFY(!findVisible(QStringLiteral("imagesLoadFailed")));
+        QCOMPARE(controller->newlyUploadedImages()->count(), 0); // there all along, not new
+    }
+
+    // The picker starts in the pictures folder, then where the user last picked from, also
+    // after a restart.
+    void theFilePickerStartsWhereTheUserWasLast()
+    {
+        QTest::failOnWarning(QRegularExpression(QStringLiteral("is not defined")));
+        QSettings().remove(QStringLiteral("filePicker"));
+        const QString pictures = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+        QVERIFY(QDir().mkpath(pictures));
+        const QString picked = dir.filePath(QStringLiteral("shoot"));
+        QVERIFY(QDir().mkpath(picked));
+        QVERIFY(test::writeJpeg(picked + QStringLiteral("/picked.jpg")));
+
+        QPointer<FilePickRequest> request;
+        const auto opened = connect(Navigator::instance(), &Navigator::dialogOpened, this,
+                                    [&request](quint64, const QUrl &, const QVariantMap &properties, int) {
+                                        if (auto *pick = properties.value("request").value<FilePickRequest *>())
+                                            request = pick;
+                                    });
+        openGallery(stateId("small_gallery_id"), GalleryTypes::digitalGallery);
+        click(findVisible(QStringLiteral("galleryNavUploads")));
+        QQuickItem *pick = nullptr;
+        QTRY_VERIFY((pick = findVisible(QStringLiteral("pickImagesButton"))));
+        QMetaObject::invokeMethod(pick, "clicked");
+        QTRY_VERIFY(request);
+        QCOMPARE(request->startFolder(), QUrl::fromLocalFile(pictures));
+        test::saveShot(window, QStringLiteral("picker-first-opening"));
+        QSignalSpy finished(uploads(), &GalleryUploadService::runFinished);
+        request->accept({QUrl::fromLocalFile(picked + QStringLiteral("/picked.jpg"))});
+        QVERIFY(finished.wait(30000));
+
+        request = nullptr;
+        QMetaObject::invokeMethod(findVisible(QStringLiteral("pickImagesButton")), "clicked");
+        QTRY_VERIFY(request);
+        QCOMPARE(request->startFolder(), QUrl::fromLocalFile(picked));
+        test::saveShot(window, QStringLiteral("picker-second-opening"));
+        request->reject();
+        disconnect(opened);
+
+        // What a new start of the program finds.
+        FilePickRequest restarted(QStringLiteral("Choose images"), {}, true);
+        restarted.setRemembers(FilePickRequest::Remembers::FileFolder);
+        QCOMPARE(restarted.startFolder(), QUrl::fromLocalFile(picked));
+    }
+
     void aDropStartsARunAndAnotherGalleryShowsTheBlockedPanel()
     {
         const QString busy = stateId("small_gallery_id");
@@ -366,6 +510,36 @@ private Q_SLOTS:
                  QStringLiteral("The file is not a supported image type: logo.png"));
         QTRY_COMPARE_WITH_TIMEOUT(textOf(QStringLiteral("uploadedImagesTitle")),
                                   QStringLiteral("Uploaded Images (2)"), 15000);
+    }
+
+    // A file the gallery already holds: the panel's last state and the warning say so.
+    void aRunWithOnlyADuplicateSaysWhy()
+    {
+        auto *controller = openGallery(stateId("small_gallery_id"), GalleryTypes::digitalGallery);
+        click(findVisible(QStringLiteral("galleryNavUploads")));
+        QQuickItem *dropArea = nullptr;
+        QTRY_VERIFY((dropArea = findVisible(QStringLiteral("galleryDropArea"))));
+        const QString file = dir.filePath(QStringLiteral("twice.jpg"));
+        QVERIFY(test::writeJpeg(file));
+        QSignalSpy finished(uploads(), &GalleryUploadService::runFinished);
+        dropFiles(dropArea, {file});
+        QVERIFY(finished.wait(30000));
+        QTRY_VERIFY(!controller->isUploading());
+        Notifier::instance()->closePlain();
+
+        dropFiles(dropArea, {file});
+        QTRY_COMPARE_WITH_TIMEOUT(textOf(QStringLiteral("uploadPanelStatus")),
+                                  QStringLiteral("Finished (0/1)"), 30000);
+        QCOMPARE(textOf(QStringLiteral("uploadPanelFileName")),
+                 QStringLiteral("1 already in the gallery"));
+        QCOMPARE(Notifier::instance()->snackbarTitle(), QStringLiteral("Upload Warning"));
+        QTRY_VERIFY(findVisible(QStringLiteral("snackbarMessage")));
+        test::saveShot(window, QStringLiteral("run-end-one-duplicate"));
+        QVERIFY(finished.wait(30000));
+        // The warning is not replaced by a count of nothing uploaded.
+        QCOMPARE(Notifier::instance()->snackbarTitle(), QStringLiteral("Upload Warning"));
+        QCOMPARE(Notifier::instance()->snackbarMessage(),
+                 QStringLiteral("File twice.jpg already exists in gallery"));
     }
 
     // Last: the second close really closes the window.

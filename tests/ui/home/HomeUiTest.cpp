@@ -2,6 +2,8 @@
 #include "app/home/HomeController.h"
 #include "app/kit/AppDialogs.h"
 #include "app/navigation/Navigator.h"
+#include "app/projects/ManageProjectController.h"
+#include "app/projects/ProjectController.h"
 #include "app/startup/PivraApp.h"
 #include "core/AppSettings.h"
 #include "core/Registry.h"
@@ -241,6 +243,84 @@ private Q_SLOTS:
         QCOMPARE(textOf(QStringLiteral("passwordNoticeMessage")), QStringLiteral("Password changed successfully!"));
         for (const char *name : {"currentPasswordField", "newPasswordField", "confirmPasswordField"})
             QCOMPARE(field(QString::fromLatin1(name))->property("text").toString(), QString());
+    }
+
+    // Folders added and a status changed in a project show on its card and in the dashboard's
+    // counters at once, without a restart.
+    void changesInAProjectShowInTheCountersAtOnce()
+    {
+        openHome();
+        QVERIFY(home()->dashboard() && home()->dashboard()->eventStats &&
+                home()->dashboard()->galleryStats);
+        const double completedBefore = home()->dashboard()->eventStats->completedEvents.value_or(0);
+        const double galleriesBefore =
+            home()->dashboard()->galleryStats->totalGalleries.value_or(0);
+        ProjectController *list = ProjectController::to();
+        QTRY_VERIFY(!list->projects().isEmpty());
+        // A project that is not completed yet.
+        Project project;
+        for (const Project &candidate : list->projects()) {
+            if (candidate.statusName.value_or(QString()).toLower() != u"completed") {
+                project = candidate;
+                break;
+            }
+        }
+        QVERIFY(project.id);
+        const auto shownGalleries = [&] {
+            for (const Project &p : list->projects())
+                if (p.id == project.id)
+                    return p.galleryCount;
+            return qint64(-1);
+        };
+        const qint64 galleriesOnCard = shownGalleries();
+
+        ManageProjectController::openProject(project);
+        ManageProjectController *workspace = nullptr;
+        QTRY_VERIFY((workspace = ServiceRegistry::instance().find<ManageProjectController>()));
+        QTRY_VERIFY_WITH_TIMEOUT(!workspace->isLoading() && !workspace->eventStatuses().isEmpty(),
+                                 20000);
+        test::waitForTask(
+            workspace->createFolder(GalleryTypes::digitalGallery, QStringLiteral("Counted one")));
+        test::waitForTask(
+            workspace->createFolder(GalleryTypes::digitalGallery, QStringLiteral("Counted two")));
+        QCOMPARE(shownGalleries(), galleriesOnCard + 2);
+        QTRY_COMPARE(home()->dashboard()->galleryStats->totalGalleries.value_or(0),
+                     galleriesBefore + 2);
+
+        std::optional<EventStatus> completed;
+        for (const EventStatus &status : workspace->eventStatuses())
+            if (status.name.value_or(QString()) == u"completed")
+                completed = status;
+        QVERIFY(completed);
+        test::waitForTask(workspace->updateProjectStatus(*completed));
+        QTRY_COMPARE(home()->dashboard()->eventStats->completedEvents.value_or(0),
+                     completedBefore + 1);
+
+        // What the home screen shows once the user is back.
+        Navigator::instance()->back();
+        home()->onNavigationUpdate(int(HomeNavigationItem::projects));
+        QTRY_VERIFY(findVisible(QStringLiteral("projectsSection")));
+        home()->onNavigationUpdate(int(HomeNavigationItem::home));
+        QTRY_COMPARE(test::textOf(findVisible(QStringLiteral("statCard_completed")),
+                                  QStringLiteral("statCount")),
+                     QString::number(completedBefore + 1));
+    }
+
+    // Each section opens at its top, wherever the one before was scrolled to.
+    void aSectionOpensAtItsTop()
+    {
+        openHome();
+        home()->onNavigationUpdate(int(HomeNavigationItem::home));
+        QQuickItem *body = findVisible(QStringLiteral("homeBody"));
+        QVERIFY(body);
+        auto *flickable = body->property("contentItem").value<QQuickItem *>();
+        QVERIFY(flickable);
+        QTRY_VERIFY(flickable->property("contentHeight").toReal() > flickable->height() + 100);
+        flickable->setProperty("contentY", 100);
+        home()->onNavigationUpdate(int(HomeNavigationItem::profile));
+        QTRY_VERIFY(findVisible(QStringLiteral("profileSection")));
+        QCOMPARE(flickable->property("contentY").toReal(), 0.0);
+        home()->onNavigationUpdate(int(HomeNavigationItem::home));
     }
 
     void settingsShowTheVersionAndSignOut()

@@ -315,7 +315,6 @@ private Q_SLOTS:
             notifier->showPlain(QStringLiteral("Folder created"));
             notifier->show(QStringLiteral("Saved"), QStringLiteral("The gallery is published."),
                            QStringLiteral("success"));
-            QEXPECT_FAIL("", "the plain notice does not come fully into the window (open)", Abort);
             QTRY_VERIFY(shownInside(w.get(), "snackbarMessage"));
             QTRY_VERIFY(shownInside(w.get(), "styledNotice"));
             notifier->closePlain();
@@ -323,6 +322,80 @@ private Q_SLOTS:
             QTRY_VERIFY(!item(w.get(), "snackbarMessage")->isVisible());
             QTRY_VERIFY(!item(w.get(), "styledNotice")->isVisible());
         }
+    }
+
+    // A notice lies over the bottom of the window, where screens keep buttons (the full-screen
+    // viewer's); a click there still reaches the button.
+    void clicksUnderANoticeReachTheControlsBelow()
+    {
+        std::unique_ptr<QQuickWindow> w(window(
+            "property int presses: 0\n"
+            "Button { objectName: 'under'; anchors.bottom: parent.bottom; anchors.bottomMargin: 30;"
+            " anchors.horizontalCenter: parent.horizontalCenter; width: 120; height: 40;"
+            " onClicked: presses++ }\n"
+            "PlainNotice {}\nStyledNotice {}"));
+        QVERIFY(w);
+        Notifier *notifier = Notifier::instance();
+        notifier->showPlain(QStringLiteral("URL copied to clipboard"));
+        notifier->show(QStringLiteral("Saved"), QStringLiteral("The gallery is published."),
+                       QStringLiteral("success"));
+        QTRY_VERIFY(shownInside(w.get(), "snackbarMessage"));
+        QTRY_VERIFY(shownInside(w.get(), "styledNotice"));
+        QQuickItem *under = item(w.get(), "under");
+        const QRectF button = under->mapRectToScene(QRectF(0, 0, under->width(), under->height()));
+        QVERIFY(item(w.get(), "styledNotice")->mapRectToScene(QRectF(0, 0, 1, 1)).y() <
+                button.bottom());
+        click(w.get(), under);
+        QTRY_COMPARE(w->property("presses").toInt(), 1);
+        notifier->closePlain();
+        notifier->hideNotice();
+        QTRY_VERIFY(!item(w.get(), "snackbarMessage")->isVisible());
+    }
+
+    // An error line that comes and goes never moves the fields below it.
+    void fieldsStayInPlaceWhenAnErrorLineComesAndGoes()
+    {
+        std::unique_ptr<QQuickWindow> w(window(
+            "Column { width: 360\n"
+            "  CustomTextFormField { objectName: 'first'; label: 'Email'; width: parent.width }\n"
+            "  CustomTextFormField { objectName: 'second'; label: 'Password'; width: parent.width "
+            "} }"));
+        QVERIFY(w);
+        QQuickItem *first = item(w.get(), "first");
+        QQuickItem *second = item(w.get(), "second");
+        QTRY_VERIFY(second->y() > 0);
+        const qreal before = second->y();
+        first->setProperty("errorText", QStringLiteral("Email can't be empty."));
+        QVERIFY(test::findVisible(first, QStringLiteral("fieldErrorText")));
+        QTRY_COMPARE(second->y(), before);
+        first->setProperty("errorText", QString());
+        QTRY_VERIFY(!test::findVisible(first, QStringLiteral("fieldErrorText")));
+        QCOMPARE(second->y(), before);
+    }
+
+    // A switch sits level with its label, however many lines the caption beneath takes.
+    void aSwitchSitsLevelWithItsLabel()
+    {
+        std::unique_ptr<QQuickWindow> w(window("Column { width: 360\n"
+                                               "  SwitchRow { width: parent.width; label: 'Upload "
+                                               "Original Images'; switchName: 'toggle'\n"
+                                               "    caption: 'Upload original image may reduce "
+                                               "your uploading speed, and when disabled "
+                                               "the images will be compressed before upload "
+                                               "without affecting the quality of image.' } }"));
+        QVERIFY(w);
+        QQuickItem *toggle = item(w.get(), "toggle");
+        QQuickItem *label = item(w.get(), "toggleLabel");
+        QVERIFY(toggle && label);
+        QTRY_VERIFY(label->height() > 0);
+        const qreal labelMiddle =
+            label->mapRectToScene(QRectF(0, 0, label->width(), label->height())).center().y();
+        const qreal switchMiddle =
+            toggle->mapRectToScene(QRectF(0, 0, toggle->width(), toggle->height())).center().y();
+        QVERIFY2(
+            qAbs(labelMiddle - switchMiddle) <= 2,
+            qPrintable(
+                QStringLiteral("label at %1, switch at %2").arg(labelMiddle).arg(switchMiddle)));
     }
 
     void aScreenThatFailsToBuildShowsTheErrorWidget()

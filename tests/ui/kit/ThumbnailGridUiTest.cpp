@@ -2,11 +2,13 @@
 // tile's size times the pixel ratio and clipped to round corners; ticks, numbered badges and
 // reordering by dragging a tile.
 
+#include "support/LoopbackHttpServer.h"
 #include "support/QmlWindow.h"
 #include "support/QuickItems.h"
 
 #include <QAccessible>
 #include <QAccessibleActionInterface>
+#include <QBuffer>
 #include <QImage>
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -61,6 +63,23 @@ class ThumbnailGridUiTest : public QObject
         return test::visibleItems(w->contentItem(), QStringLiteral("thumbnailTile"));
     }
 
+    static QByteArray png(Qt::GlobalColor color)
+    {
+        QImage image(300, 300, QImage::Format_RGB32);
+        image.fill(color);
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        image.save(&buffer, "PNG");
+        return bytes;
+    }
+    // The colour drawn at the middle of an item.
+    static QColor middleOf(QQuickWindow *w, QQuickItem *item)
+    {
+        return w->grabWindow().pixelColor(
+            (test::sceneRect(item).center() * w->devicePixelRatio()).toPoint());
+    }
+
 private Q_SLOTS:
     void initTestCase()
     {
@@ -83,9 +102,11 @@ private Q_SLOTS:
         QQuickItem *first = tiles(w.get()).value(0);
         QVERIFY(first);
         QCOMPARE(first->width(), 130.0);
-        QQuickItem *image = test::findVisible(first, QStringLiteral("thumbnailImage"));
+        // Found while it loads, when the tile does not draw it yet.
+        auto *image = first->findChild<QQuickItem *>(QStringLiteral("thumbnailImage"));
         QVERIFY(image);
         QTRY_COMPARE(image->property("status").toInt(), 1); // Image.Ready
+        QVERIFY(test::findVisible(first, QStringLiteral("thumbnailImage")));
         // The tile's size times the pixel ratio: sharp on the 2x screen.
         QCOMPARE(image->property("sourceSize").toSize(), QSize(260, 260));
 
@@ -99,6 +120,49 @@ private Q_SLOTS:
                  "the picture is not clipped at its corner");
         const QPoint edge = (test::sceneRect(first).topLeft() + QPointF(65, 1)).toPoint() * 2;
         QCOMPARE(shot.pixelColor(edge), QColor(Qt::red)); // straight along the top edge
+    }
+
+    // A tile handed another picture (a reused tile scrolled to another row) never keeps
+    // showing the one before while the new one loads, and an answer that comes after the tile
+    // moved on is not drawn.
+    void aTileShowsOnlyItsOwnPicture()
+    {
+        test::LoopbackHttpServer server;
+        QVERIFY(server.listen());
+        server.setHandler([](const test::RawRequest &request) -> std::optional<test::RawResponse> {
+            if (request.path == "/late.png")
+                return std::nullopt;
+            return test::RawResponse{.headers = {{"Content-Type", "image/png"}},
+                                     .body = png(Qt::green)};
+        });
+        auto w = test::qmlWindow(
+            engine, "ThumbnailTile { objectName: 'tile'; index: 0; width: 120; height: 120 }", 200,
+            200);
+        QVERIFY(w);
+        QQuickItem *tile = w->findChild<QQuickItem *>(QStringLiteral("tile"));
+        QVERIFY(tile);
+        tile->setProperty("source", QUrl::fromLocalFile(picture));
+        QTRY_COMPARE(middleOf(w.get(), tile), QColor(Qt::red));
+
+        tile->setProperty("source", server.url(QStringLiteral("/late.png")));
+        QTRY_VERIFY2(middleOf(w.get(), tile) != QColor(Qt::red),
+                     "the reused tile keeps the earlier picture");
+
+        tile->setProperty("source", server.url(QStringLiteral("/green.png")));
+        QTRY_COMPARE(middleOf(w.get(), tile), QColor(Qt::green));
+        server.answerHeld("/late.png", test::RawResponse{.headers = {{"Content-Type", "image/png"}},
+                                                         .body = png(Qt::blue)});
+        // The late answer comes (or its request was already dropped); the tile keeps its own.
+        QSignalSpy frames(w.get(), &QQuickWindow::frameSwapped);
+        for (int i = 0; i < 3; ++i) {
+            w->update();
+            QVERIFY(frames.wait());
+        }
+        QCOMPARE(middleOf(w.get(), tile), QColor(Qt::green));
+        QCOMPARE(tile->findChild<QObject *>(QStringLiteral("thumbnailImage"))
+                     ->property("source")
+                     .toUrl(),
+                 server.url(QStringLiteral("/green.png")));
     }
 
     void ticksAndBadgesAreShownAndAnnounced()

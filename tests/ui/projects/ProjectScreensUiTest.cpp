@@ -72,6 +72,8 @@ class ProjectScreensUiTest : public QObject
     QQuickWindow *window = nullptr;
     QList<QUrl> opened;
     QPointer<DialogRequest> lastDialog;
+    // How the folder list is answered: "folders", "empty" or "refused".
+    QByteArray foldersAnswer = "folders";
 
     QList<QQuickItem *> allVisible(const QString &objectName, QQuickItem *under = nullptr) const
     {
@@ -114,7 +116,9 @@ private Q_SLOTS:
     {
         QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
         QVERIFY(server.listen());
-        server.setHandler([](const RawRequest &request) -> std::optional<RawResponse> {
+        server.setHandler([this](const RawRequest &request) -> std::optional<RawResponse> {
+            if (request.path.startsWith("/probe"))
+                return RawResponse{}; // reachable: the offline screen never covers the workspace
             if (request.path.startsWith("/api/v5/events/statuses/"))
                 return RawResponse{.body = page({QJsonObject{{"id", 1}, {"name", "scheduled"}},
                                                  QJsonObject{{"id", 2}, {"name", "in progress"}},
@@ -125,6 +129,12 @@ private Q_SLOTS:
                                                                   QJsonObject{{"field_name", "groom_name"}, {"display_name", "Groom"}, {"position", 2}},
                                                                   QJsonObject{{"field_name", "bride_name"}, {"display_name", "Bride"}, {"position", 1}}}}},
                                                  QJsonObject{{"id", 5}, {"event_type_name", "Other"}}})};
+            if (request.path.startsWith("/api/v5/events/p1/galleries/") &&
+                foldersAnswer == "refused")
+                return RawResponse{.status = 503,
+                                   .body = R"({"result":false,"message":"Service unavailable"})"};
+            if (request.path.startsWith("/api/v5/events/p1/galleries/") && foldersAnswer == "empty")
+                return RawResponse{.body = page({})};
             if (request.path.startsWith("/api/v5/events/p1/galleries/"))
                 return RawResponse{.body = page({folder("d1", "Ceremony", 1), folder("s1", "Client picks", 2),
                                                  folder("d2", "Reception", 1)})};
@@ -133,6 +143,7 @@ private Q_SLOTS:
         AppSettings settings = AppSettings::defaults();
         settings.apiBaseUrl = server.url(QStringLiteral("/api/v5/"));
         settings.gallerySiteUrl = QUrl(kSite);
+        settings.probeUrl = server.url(QStringLiteral("/probe/"));
         AppSettings::setCurrent(settings);
         Utils::setOpener([this](const QUrl &url) {
             opened << url;
@@ -256,6 +267,32 @@ private Q_SLOTS:
         QTRY_COMPARE(textOf(QStringLiteral("folderPageTitle")), QStringLiteral("Digital Gallery"));
         workspace()->onNavItemSelected(0);
         QTRY_VERIFY(findVisible(QStringLiteral("projectDetails")));
+    }
+
+    // Only an answer with no folders is an empty page; a failed load says so and can be repeated.
+    void aFailedFolderLoadIsNotShownAsAnEmptyPage()
+    {
+        workspace()->onNavItemSelected(1);
+        QTRY_COMPARE(textOf(QStringLiteral("folderPageTitle")), QStringLiteral("Digital Gallery"));
+        foldersAnswer = "refused";
+        workspace()->reloadFolders();
+        QTRY_VERIFY(findVisible(QStringLiteral("foldersLoadFailed")));
+        QVERIFY(!findVisible(QStringLiteral("noFolders")));
+        QVERIFY(allVisible(QStringLiteral("folderName")).isEmpty());
+        QCOMPARE(workspace()->foldersError(), QStringLiteral("Service unavailable"));
+        test::saveShot(window, QStringLiteral("failed-folder-load"));
+
+        foldersAnswer = "empty";
+        // Through the button's own signal: the page may be scrolled.
+        QMetaObject::invokeMethod(findVisible(QStringLiteral("retryFoldersButton")), "clicked");
+        QTRY_VERIFY(findVisible(QStringLiteral("noFolders")));
+        QVERIFY(!findVisible(QStringLiteral("foldersLoadFailed")));
+
+        foldersAnswer = "folders";
+        workspace()->reloadFolders();
+        QTRY_COMPARE(allVisible(QStringLiteral("folderName")).size(), 2);
+        QVERIFY(!findVisible(QStringLiteral("noFolders")));
+        workspace()->onNavItemSelected(0);
     }
 
     void theCoverBlockOffersWhatFitsTheCover()
