@@ -1,13 +1,9 @@
-#include "ConsoleFrontEnd.h"
+#include "Console.h"
 
-#include "data/api/ApiResponse.h"
-#include "data/api/HttpExchange.h"
-
-#include <QJsonDocument>
-#include <QNetworkAccessManager>
-#include <QNetworkRequest>
-
-#include <memory>
+#include <iostream>
+#include <string>
+#include <termios.h>
+#include <unistd.h>
 
 namespace pivra::cli {
 
@@ -33,46 +29,78 @@ void ConsoleNotifier::showOverlay(const QString &status)
     printLine(status);
 }
 
-MemoryTokenSource::MemoryTokenSource(QUrl apiBaseUrl, QString access, QString refresh)
-    : m_apiBaseUrl(std::move(apiBaseUrl))
-    , m_access(std::move(access))
-    , m_refresh(std::move(refresh))
+PresetDirectorySelector::PresetDirectorySelector(QStringList answers)
+    : m_answers(std::move(answers))
 {}
 
-QCoro::Task<bool> MemoryTokenSource::refreshTokens()
+QCoro::Task<std::optional<QString>> PresetDirectorySelector::start()
 {
-    // A plain client of its own: the refresh must not pass through the hooks it serves.
-    HttpRequest request;
-    request.method = "POST";
-    request.path = QStringLiteral("user/token/refresh/");
-    const QUrl url = m_apiBaseUrl.resolved(QUrl(request.path));
-    QNetworkRequest networkRequest(url);
-    networkRequest.setHeader(QNetworkRequest::ContentTypeHeader,
-                             QStringLiteral("application/json"));
-    const QByteArray body = QJsonDocument(QJsonObject{{QStringLiteral("refresh"), m_refresh}})
-                                .toJson(QJsonDocument::Compact);
-    auto network = std::make_unique<QNetworkAccessManager>();
-    try {
-        const HttpReply reply =
-            co_await awaitReply(network->post(networkRequest, body), request, HttpTimeouts{});
-        if (!reply.isSuccessStatus())
-            co_return false;
-        const auto response =
-            ApiResponse<QJsonObject>::getResponse(reply, [](const QJsonObject &o) { return o; });
-        if (!response.success || !response.data)
-            co_return false;
-        const QString access = response.data->value(QStringLiteral("access")).toString();
-        const QString refresh = response.data->value(QStringLiteral("refresh")).toString();
-        if (access.isEmpty() || refresh.isEmpty())
-            co_return false;
-        m_access = access;
-        m_refresh = refresh;
-        co_return true;
-    } catch (const std::exception &e) {
-        printLine(QStringLiteral("Cannot renew the sign-in: ") + QString::fromLocal8Bit(e.what()),
-                  stderr);
+    if (m_answers.isEmpty())
+        co_return std::nullopt;
+    co_return m_answers.takeFirst();
+}
+
+QCoro::Task<std::optional<QString>> PresetDirectorySelector::startWithPrompt(QString, QString)
+{
+    auto answer = co_await start();
+    co_return answer;
+}
+
+ProgressLine::ProgressLine()
+    : m_terminal(::isatty(STDOUT_FILENO) == 1)
+{}
+
+void ProgressLine::show(int done, int total, const QString &label, const QString &line)
+{
+    if (!m_terminal) {
+        printLine(line);
+        return;
     }
-    co_return false;
+    constexpr int width = 30;
+    const int filled = total > 0 ? qBound(0, done * width / total, width) : 0;
+    QString bar = QStringLiteral("\r[") + QString(filled, u'#') + QString(width - filled, u'.') +
+                  QStringLiteral("] %1/%2 ").arg(done).arg(total);
+    // Clip the label so the bar stays on one line of an ordinary terminal.
+    bar += label.left(40).leftJustified(40);
+    const QByteArray bytes = bar.toUtf8();
+    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout);
+    std::fflush(stdout);
+    m_open = true;
+}
+
+void ProgressLine::finish()
+{
+    if (m_open)
+        printLine(QString());
+    m_open = false;
+}
+
+std::optional<QString> readLine(const QString &prompt, bool hidden)
+{
+    const bool terminal = ::isatty(STDIN_FILENO) == 1;
+    if (terminal) {
+        const QByteArray bytes = prompt.toUtf8();
+        std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stderr);
+        std::fflush(stderr);
+    }
+    termios saved{};
+    const bool hide = hidden && terminal && ::tcgetattr(STDIN_FILENO, &saved) == 0;
+    if (hide) {
+        termios quiet = saved;
+        quiet.c_lflag &= ~tcflag_t(ECHO);
+        ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &quiet);
+    }
+    std::string line;
+    const bool read = bool(std::getline(std::cin, line));
+    if (hide) {
+        ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &saved);
+        std::fputc('\n', stderr);
+    }
+    if (!read)
+        return std::nullopt;
+    if (!line.empty() && line.back() == '\r')
+        line.pop_back();
+    return QString::fromStdString(line);
 }
 
 } // namespace pivra::cli

@@ -1,41 +1,30 @@
-// pivra-upload --gallery ID [--api-base-url URL] [--original] [--resume] [FILES...]
-//
-// Sends JPEG files into a gallery through the same upload queue as the application: every file
-// is recorded in the queue database (<documents>/PivraStudio) before anything is sent, then the
-// files go one at a time. An interrupted run (closed terminal, crash, kill) loses nothing:
-// running the same command again with --resume first sends what the earlier run left pending,
-// then queues only the given files that were never recorded for this gallery.
-//
-// The sign-in tokens come from PIVRA_ACCESS_TOKEN and PIVRA_REFRESH_TOKEN (preferred: they do
-// not show in the process list) or from --access-token / --refresh-token. The service address
-// comes from --api-base-url or PIVRA_API_BASE_URL (https, or http on this machine only).
+// pivra upload GALLERY FILES... and pivra resume GALLERY: JPEG files into a gallery through the
+// same upload queue as the app. Every file is recorded in the queue database
+// (<documents>/PivraStudio) before anything is sent, then the files go one at a time. An
+// interrupted run (closed terminal, crash, kill) loses nothing: "pivra resume" (or "pivra upload
+// --resume" with the same files) sends what it left pending, and the app's gallery screen offers
+// the same records.
 //
 // Ctrl+C once pauses after the file in hand (what is left stays pending); twice stops at once.
-// Exit status: 0 when every file was uploaded or already in the gallery, 1 otherwise, 2 for
-// wrong arguments.
+// The older form "pivra-upload --gallery ID FILES..." is the same command.
 
-#include "ConsoleFrontEnd.h"
+#include "Commands.h"
+#include "Console.h"
+#include "Session.h"
 
-#include "core/AppSettings.h"
-#include "core/Async.h"
 #include "core/Registry.h"
-#include "data/api/ApiClient.h"
 #include "services/uploads/DbController.h"
 #include "services/uploads/GalleryUploadService.h"
 
-#include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QFileInfo>
-#include <QLoggingCategory>
 #include <QSet>
 #include <QSocketNotifier>
 
 #include <csignal>
 #include <unistd.h>
 
-using namespace pivra;
-using namespace pivra::cli;
-
+namespace pivra::cli {
 namespace {
 
 int interruptPipe[2] = {-1, -1};
@@ -63,10 +52,10 @@ void installInterruptHandling(GalleryUploadService *service)
                 stderr);
             service->cancelUpload();
         } else {
-            printLine(
-                QStringLiteral("Stopped. Pending files stay queued; run again with --resume."),
-                stderr);
-            std::_Exit(1);
+            printLine(QStringLiteral("Stopped. Pending files stay queued; \"pivra resume\" sends "
+                                     "them."),
+                      stderr);
+            std::_Exit(Interrupted);
         }
     });
     struct sigaction action = {};
@@ -77,27 +66,51 @@ void installInterruptHandling(GalleryUploadService *service)
     sigaction(SIGTERM, &action, nullptr);
 }
 
+const QCommandLineOption galleryOption(QStringLiteral("gallery"),
+                                       QStringLiteral("The gallery's id (instead of the first "
+                                                      "argument)."),
+                                       QStringLiteral("ID"));
+const QCommandLineOption
+    originalOption(QStringLiteral("original"),
+                   QStringLiteral("Send the files at full size (no down-scaled copy)."));
+const QCommandLineOption resumeOption(QStringLiteral("resume"),
+                                      QStringLiteral("First send what an interrupted earlier run "
+                                                     "left pending; queue only files never "
+                                                     "recorded."));
+const QCommandLineOption accessOption(
+    QStringLiteral("access-token"),
+    QStringLiteral("Access token instead of the stored sign-in (visible to other users; prefer "
+                   "PIVRA_ACCESS_TOKEN)."),
+    QStringLiteral("TOKEN"));
+const QCommandLineOption refreshOption(
+    QStringLiteral("refresh-token"),
+    QStringLiteral("Refresh token to go with --access-token (prefer PIVRA_REFRESH_TOKEN)."),
+    QStringLiteral("TOKEN"));
+
 struct Options
 {
-    QUrl apiBaseUrl;
-    QString access;
-    QString refresh;
     QString gallery;
     bool original = false;
     bool resume = false;
     QStringList files;
 };
 
+ProgressLine *progressLine = nullptr;
+
 void reportProgress(const UploadProgress &p)
 {
-    if (p.status() == u"Uploading")
-        printLine(QStringLiteral("[%1/%2] uploading %3")
-                      .arg(p.current() + 1)
-                      .arg(p.total())
-                      .arg(p.fileName()));
-    else if (p.status() == u"Finished")
+    if (p.status() == u"Uploading") {
+        progressLine->show(p.current(), p.total(), p.fileName(),
+                           QStringLiteral("[%1/%2] uploading %3")
+                               .arg(p.current() + 1)
+                               .arg(p.total())
+                               .arg(p.fileName()));
+    } else if (p.status() == u"Finished") {
+        progressLine->show(p.current(), p.total(), p.fileName(), QString());
+        progressLine->finish();
         printLine(
             QStringLiteral("Finished: %1 of %2 files uploaded").arg(p.current()).arg(p.total()));
+    }
 }
 
 QCoro::Task<int> run(GalleryUploadService *service, DbController *db, Options options)
@@ -136,7 +149,8 @@ QCoro::Task<int> run(GalleryUploadService *service, DbController *db, Options op
     }
 
     if (!files.isEmpty()) {
-        const bool uploaded = co_await service->uploadFiles(files, options.gallery, !options.original);
+        const bool uploaded =
+            co_await service->uploadFiles(files, options.gallery, !options.original);
         ok = uploaded && ok;
         didSomething = true;
     }
@@ -144,125 +158,101 @@ QCoro::Task<int> run(GalleryUploadService *service, DbController *db, Options op
         printLine(QStringLiteral("Nothing to upload."), stderr);
         ok = false;
     }
-    co_return ok ? 0 : 1;
+    if (service->isCancelled())
+        co_return Interrupted;
+    co_return ok ? Success : Failed;
 }
 
-} // namespace
-
-int main(int argc, char *argv[])
+// The shared work of "upload" and "resume".
+QCoro::Task<int> upload(const QCommandLineParser *parser, Options options)
 {
-    QCoreApplication app(argc, argv);
-    QCoreApplication::setApplicationName(QStringLiteral("PivraStudio"));
-    QCoreApplication::setOrganizationName(QStringLiteral("Pivra"));
-
-    QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral(
-        "Uploads JPEG files into a gallery of Pivra Studio through the resumable upload queue.\n"
-        "Tokens: PIVRA_ACCESS_TOKEN and PIVRA_REFRESH_TOKEN (preferred) or the options below."));
-    parser.addHelpOption();
-    const QCommandLineOption baseOption(QStringLiteral("api-base-url"),
-                                        QStringLiteral("The service's API address."),
-                                        QStringLiteral("URL"));
-    const QCommandLineOption accessOption(
-        QStringLiteral("access-token"),
-        QStringLiteral("Access token (visible to other users; prefer the environment)."),
-        QStringLiteral("TOKEN"));
-    const QCommandLineOption refreshOption(
-        QStringLiteral("refresh-token"),
-        QStringLiteral("Refresh token (visible to other users; prefer the environment)."),
-        QStringLiteral("TOKEN"));
-    const QCommandLineOption galleryOption(QStringLiteral("gallery"),
-                                           QStringLiteral("Id of the target gallery."),
-                                           QStringLiteral("ID"));
-    const QCommandLineOption originalOption(
-        QStringLiteral("original"),
-        QStringLiteral("Send the files at full size (no down-scaled copy)."));
-    const QCommandLineOption resumeOption(
-        QStringLiteral("resume"), QStringLiteral("First send what an interrupted earlier run left "
-                                                 "pending; queue only files never recorded."));
-    const QCommandLineOption verboseOption(QStringLiteral("verbose"),
-                                           QStringLiteral("Also print the diagnostic log."));
-    parser.addOptions({baseOption, accessOption, refreshOption, galleryOption, originalOption,
-                       resumeOption, verboseOption});
-    parser.addPositionalArgument(QStringLiteral("files"), QStringLiteral("JPEG files to upload."),
-                                 QStringLiteral("[FILES...]"));
-    parser.process(app);
-
-    // The notices and progress lines say it all; the diagnostic log only on request.
-    if (!parser.isSet(verboseOption))
-        QLoggingCategory::setFilterRules(QStringLiteral("pivra.*.debug=false\npivra.*.info=false"));
-
-    auto usage = [](const QString &why) {
-        printLine(QStringLiteral("pivra-upload: ") + why + QStringLiteral(" (see --help)"), stderr);
-        return 2;
-    };
-
-    Options options;
-    const QString base = parser.isSet(baseOption) ? parser.value(baseOption)
-                                                  : qEnvironmentVariable("PIVRA_API_BASE_URL");
-    options.apiBaseUrl = withTrailingSlash(QUrl(base, QUrl::StrictMode));
-    if (base.isEmpty())
-        return usage(
-            QStringLiteral("give the service address with --api-base-url or PIVRA_API_BASE_URL"));
-    if (!options.apiBaseUrl.isValid() || !isAllowedServiceUrl(options.apiBaseUrl))
-        return usage(
-            QStringLiteral("the service address must be https (plain http only on this machine)"));
-    options.access = qEnvironmentVariable("PIVRA_ACCESS_TOKEN");
-    options.refresh = qEnvironmentVariable("PIVRA_REFRESH_TOKEN");
-    if (parser.isSet(accessOption))
-        options.access = parser.value(accessOption);
-    if (parser.isSet(refreshOption))
-        options.refresh = parser.value(refreshOption);
-    if (options.access.isEmpty())
-        return usage(
-            QStringLiteral("give the access token in PIVRA_ACCESS_TOKEN (or --access-token)"));
-    options.gallery = parser.value(galleryOption);
-    if (options.gallery.isEmpty())
-        return usage(QStringLiteral("give the gallery with --gallery"));
-    options.original = parser.isSet(originalOption);
-    options.resume = parser.isSet(resumeOption);
-    for (const QString &file : parser.positionalArguments())
-        options.files << QFileInfo(file).absoluteFilePath();
-    if (options.files.isEmpty() && !options.resume)
-        return usage(QStringLiteral("give the files to upload, or --resume"));
-
+    const int signedIn = co_await Session::signIn(parser);
+    if (signedIn != Success)
+        co_return signedIn;
     auto &registry = ServiceRegistry::instance();
-    MemoryTokenSource tokens(options.apiBaseUrl, options.access, options.refresh);
-    registry.put<UserNotifier>(std::make_unique<ConsoleNotifier>(), {}, true);
-    auto *client = registry.put(std::make_unique<ApiClient>(options.apiBaseUrl), {}, true);
-    client->setTokenSource(&tokens);
     auto *db = registry.put(std::make_unique<DbController>(), {}, true);
     if (!db->isOpen()) {
-        printLine(QStringLiteral("pivra-upload: the upload queue cannot be used: ") +
-                      db->openError(),
+        printLine(QStringLiteral("pivra: the upload queue cannot be used: ") + db->openError(),
                   stderr);
-        registry.clear();
-        return 1;
+        co_return Failed;
     }
     printLine(QStringLiteral("Upload queue: ") + db->databasePath());
 
     GalleryUploadService *service = GalleryUploadService::to();
     service->setFinishPause(std::chrono::milliseconds(0));
+    ProgressLine progress;
+    progressLine = &progress;
     QObject::connect(service, &GalleryUploadService::uploadProgressChanged, service,
                      &reportProgress);
     installInterruptHandling(service);
-
-    int exitCode = 1;
-    // Queued: the run may end before the event loop has started.
-    auto finish = [&exitCode](int code) {
-        exitCode = code;
-        QMetaObject::invokeMethod(
-            QCoreApplication::instance(), [code] { QCoreApplication::exit(code); },
-            Qt::QueuedConnection);
-    };
-    auto task = run(service, db, options);
-    task.then([&finish](int code) { finish(code); },
-              [&finish](const std::exception &e) {
-                  printLine(QStringLiteral("pivra-upload: ") + QString::fromLocal8Bit(e.what()),
-                            stderr);
-                  finish(1);
-              });
-    const int code = QCoreApplication::exec();
-    registry.clear();
-    return code == 0 ? exitCode : code;
+    const int code = co_await run(service, db, options);
+    progress.finish();
+    progressLine = nullptr;
+    co_return code;
 }
+
+void addUploadOptions(QCommandLineParser &parser)
+{
+    parser.addOptions({galleryOption, originalOption, resumeOption, accessOption, refreshOption});
+    parser.addPositionalArgument(QStringLiteral("GALLERY"), QStringLiteral("The gallery's id."));
+    parser.addPositionalArgument(QStringLiteral("FILES"), QStringLiteral("JPEG files to upload."),
+                                 QStringLiteral("FILES..."));
+}
+
+QCoro::Task<int> uploadFiles(const QCommandLineParser *parser)
+{
+    const QString command = QStringLiteral("upload");
+    Options options;
+    QStringList positional = parser->positionalArguments();
+    if (parser->isSet(galleryOption))
+        options.gallery = parser->value(galleryOption);
+    else if (!positional.isEmpty())
+        options.gallery = positional.takeFirst();
+    if (options.gallery.isEmpty())
+        co_return usageError(command, QStringLiteral("give the gallery"));
+    options.original = parser->isSet(originalOption);
+    options.resume = parser->isSet(resumeOption);
+    for (const QString &file : std::as_const(positional))
+        options.files << QFileInfo(file).absoluteFilePath();
+    if (options.files.isEmpty() && !options.resume)
+        co_return usageError(command, QStringLiteral("give the files to upload, or --resume"));
+    const int code = co_await upload(parser, options);
+    co_return code;
+}
+
+void addResumeOptions(QCommandLineParser &parser)
+{
+    parser.addOptions({accessOption, refreshOption});
+    parser.addPositionalArgument(QStringLiteral("GALLERY"), QStringLiteral("The gallery's id."));
+}
+
+QCoro::Task<int> resume(const QCommandLineParser *parser)
+{
+    const QStringList positional = parser->positionalArguments();
+    if (positional.size() != 1)
+        co_return usageError(QStringLiteral("resume"), QStringLiteral("give one gallery id"));
+    Options options;
+    options.gallery = positional.first();
+    options.resume = true;
+    const int code = co_await upload(parser, options);
+    co_return code;
+}
+
+} // namespace
+
+Command uploadCommand()
+{
+    return {QStringLiteral("upload"), QStringLiteral("GALLERY FILES..."),
+            QStringLiteral("Upload JPEG files into a gallery through the resumable queue."),
+            &addUploadOptions, &uploadFiles};
+}
+
+Command resumeCommand()
+{
+    return {QStringLiteral("resume"), QStringLiteral("GALLERY"),
+            QStringLiteral("Send what an interrupted upload (of this command or the app) left "
+                           "pending."),
+            &addResumeOptions, &resume};
+}
+
+} // namespace pivra::cli
