@@ -43,15 +43,20 @@ bool makeTree(const QString &root, int files)
     QDir(root).removeRecursively();
     int made = 0;
     int shot = 0;
+    QString folder;
     while (made < files) {
-        const QString folder =
-            QDir(root).filePath(QStringLiteral("DCIM/%1CANON").arg(100 + made / filesPerFolder));
-        if (made % filesPerFolder == 0 && !QDir().mkpath(folder))
-            return false;
         QStringList names{shotName(shot) + QStringLiteral(".CR2"),
                           shotName(shot) + QStringLiteral(".JPG")};
         if (shot % 10 == 0)
             names << shotName(shot) + QStringLiteral(".xmp");
+        // A shot's files stay together in one folder, as a camera writes them.
+        const QString shotFolder = QDir(root).filePath(
+            QStringLiteral("DCIM/%1CANON").arg(100 + made / filesPerFolder));
+        if (shotFolder != folder) {
+            folder = shotFolder;
+            if (!QDir().mkpath(folder))
+                return false;
+        }
         for (const QString &name : names) {
             if (made >= files)
                 break;

@@ -153,8 +153,13 @@ FileSearchResult FileLocator::findFiles(const QStringList &fileNames, const QStr
         // Wanted keys in the order first given, each with the names that ask for it.
         QStringList keys;
         QHash<QString, QStringList> namesOfKey;
+        // Only companions of a wanted base name can be taken: the others are not even kept.
+        QSet<QString> wantedStems;
         for (const QString &name : fileNames) {
-            const QString key = keyOf(comparableName(name));
+            const QString comparable = comparableName(name);
+            if (options.includeCompanions)
+                wantedStems.insert(withoutExtension(comparable));
+            const QString key = keyOf(comparable);
             auto &names = namesOfKey[key];
             if (names.isEmpty())
                 keys << key;
@@ -177,8 +182,11 @@ FileSearchResult FileLocator::findFiles(const QStringList &fileNames, const QStr
                 if (wanted != namesOfKey.cend())
                     candidates[wanted.key()] << path;
             }
-            if (options.includeCompanions && isCompanion(extension))
-                companions[folderKey(entries.fileInfo().path(), companionStem(comparable))] << path;
+            if (options.includeCompanions && isCompanion(extension)) {
+                const QString stem = companionStem(comparable);
+                if (wantedStems.contains(stem))
+                    companions[folderKey(entries.fileInfo().path(), stem)] << path;
+            }
         }
 
         QStringList found;
