@@ -44,9 +44,14 @@ void addGalleryArgument(QCommandLineParser &parser)
                                  QStringLiteral("The photo-selection gallery's id."));
 }
 
-// Every selection of the gallery, all pages; nothing (after a message) when a page failed.
-QCoro::Task<std::optional<QList<SelectedGalleryImage>>> loadSelections(QString gallery, int *code)
+// Signs in, then reads every selection of the gallery, all pages; nothing (after a message,
+// with the exit code in `code`) when that fails.
+QCoro::Task<std::optional<QList<SelectedGalleryImage>>>
+loadSelections(const QCommandLineParser *parser, QString gallery, int *code)
 {
+    *code = co_await Session::signIn(parser);
+    if (*code != Success)
+        co_return std::nullopt;
     ProjectRepository *repository = ProjectRepository::to();
     QList<SelectedGalleryImage> selections;
     qint64 offset = 0;
@@ -99,10 +104,7 @@ QCoro::Task<int> selections(const QCommandLineParser *parser)
         co_return usageError(QStringLiteral("selections"),
                              QStringLiteral("the format is one of ") +
                                  SelectionExport::formatNames().join(QStringLiteral(", ")));
-    const int signedIn = co_await Session::signIn(parser);
-    if (signedIn != Success)
-        co_return signedIn;
-    const auto list = co_await loadSelections(*gallery, &code);
+    const auto list = co_await loadSelections(parser, *gallery, &code);
     if (!list)
         co_return code;
     const QString text = SelectionExport::format(*format, *list);
@@ -135,10 +137,7 @@ QCoro::Task<int> findCopy(const QCommandLineParser *parser)
     if (!QFileInfo(from).isDir())
         co_return usageError(command, QStringLiteral("%1 is not a folder").arg(from));
 
-    const int signedIn = co_await Session::signIn(parser);
-    if (signedIn != Success)
-        co_return signedIn;
-    const auto list = co_await loadSelections(*gallery, &code);
+    const auto list = co_await loadSelections(parser, *gallery, &code);
     if (!list)
         co_return code;
     const QStringList names = SelectionExport::fileNames(*list);
@@ -206,10 +205,7 @@ QCoro::Task<int> downloadSelected(const QCommandLineParser *parser)
         co_return usageError(command, QStringLiteral("give --to DIR"));
     const QString to = QFileInfo(parser->value(toOption)).absoluteFilePath();
 
-    const int signedIn = co_await Session::signIn(parser);
-    if (signedIn != Success)
-        co_return signedIn;
-    const auto list = co_await loadSelections(*gallery, &code);
+    const auto list = co_await loadSelections(parser, *gallery, &code);
     if (!list)
         co_return code;
     const QList<DownloadingImage> images = FileDownloadService::downloadListFor(*list);
