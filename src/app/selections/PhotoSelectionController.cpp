@@ -1,5 +1,7 @@
 #include "app/selections/PhotoSelectionController.h"
 
+#include "app/home/HomeController.h"
+#include "app/kit/Utils.h"
 #include "core/Async.h"
 #include "core/Logging.h"
 #include "core/Registry.h"
@@ -7,9 +9,16 @@
 #include "data/api/ApiError.h"
 #include "data/projects/ProjectRepository.h"
 #include "services/transfers/DirectorySelector.h"
+#include "services/transfers/FileNames.h"
+#include "services/transfers/FindCopyPreferences.h"
 #include "services/transfers/PhotoCopyService.h"
+#include "services/transfers/SelectionExport.h"
 
+#include <QClipboard>
+#include <QDir>
+#include <QGuiApplication>
 #include <QPointer>
+#include <QSaveFile>
 
 #include <exception>
 
@@ -34,7 +43,12 @@ PhotoSelectionController::PhotoSelectionController(Gallery gallery, ProjectRepos
     , m_notifier(notifier)
     , m_transfers(transfers)
     , m_selectedImageModel(new GalleryImageListModel(this))
-{}
+    , m_findOptions(FindCopyPreferences::load(currentUserId()))
+{
+    if (m_transfers.copy)
+        connect(m_transfers.copy, &PhotoCopyService::searchReportChanged, this,
+                &PhotoSelectionController::takeFindReport);
+}
 
 PhotoSelectionController::~PhotoSelectionController() = default;
 
@@ -298,23 +312,12 @@ QCoro::Task<> PhotoSelectionController::sendToggle(Toggle toggle)
 
 QStringList PhotoSelectionController::buildSelectedImageFileNames() const
 {
-    QStringList names;
-    for (const SelectedGalleryImage &entry : m_selectedImages)
-        if (entry.imageDetails.fileName && !entry.imageDetails.fileName->isEmpty())
-            names << *entry.imageDetails.fileName;
-    return names;
+    return SelectionExport::fileNames(m_selectedImages);
 }
 
 QList<DownloadingImage> PhotoSelectionController::buildDownloadList() const
 {
-    QList<DownloadingImage> images;
-    for (const SelectedGalleryImage &entry : m_selectedImages) {
-        const auto &raw = entry.imageDetails.rawImage;
-        if (!raw || !raw->url || raw->url->isEmpty())
-            continue;
-        images << DownloadingImage{entry.imageDetails.fileName.value_or(QString()), *raw->url};
-    }
-    return images;
+    return FileDownloadService::downloadListFor(m_selectedImages);
 }
 
 bool PhotoSelectionController::checkSelectionsReady()
@@ -344,10 +347,166 @@ QCoro::Task<bool> PhotoSelectionController::copySelected()
 {
     if (!checkSelectionsReady())
         co_return false;
-    // The copy service outlives this controller, which is not touched after the await.
+    QPointer<PhotoSelectionController> self(this);
     PhotoCopyService *copy = m_transfers.copy;
-    const bool copied = co_await copy->findAndCopySelectedImages(buildSelectedImageFileNames());
+    if (copy->isCopying())
+        co_return false;
+    m_copyRunStartedHere = true;
+    const bool copied =
+        co_await copy->findAndCopySelectedImages(buildSelectedImageFileNames(), m_findOptions);
+    // The copy service outlives this controller, which may have gone with its screen.
+    if (self)
+        m_copyRunStartedHere = false;
     co_return copied;
+}
+
+void PhotoSelectionController::takeFindReport()
+{
+    PhotoCopyService *copy = m_transfers.copy;
+    if (!m_copyRunStartedHere || !copy->hasSearchReport())
+        return;
+    m_hasFindReport = true;
+    m_notFoundNames = copy->notFoundNames();
+    m_ambiguousLines.clear();
+    for (const AmbiguousMatch &match : copy->ambiguousMatches()) {
+        QStringList others;
+        for (const QString &path : match.others)
+            others << QDir::toNativeSeparators(path);
+        QStringList taken;
+        for (const QString &path : match.taken)
+            taken << QDir::toNativeSeparators(path);
+        m_ambiguousLines << QStringLiteral("%1: took %2; not taken: %3")
+                                .arg(match.name, taken.join(QStringLiteral(", ")),
+                                     others.join(QStringLiteral(", ")));
+    }
+    Q_EMIT findReportChanged();
+}
+
+void PhotoSelectionController::dismissFindReport()
+{
+    if (!m_hasFindReport)
+        return;
+    m_hasFindReport = false;
+    m_notFoundNames.clear();
+    m_ambiguousLines.clear();
+    Q_EMIT findReportChanged();
+}
+
+void PhotoSelectionController::copyNotFoundNames()
+{
+    if (m_notFoundNames.isEmpty())
+        return;
+    copyToClipboard(
+        m_notFoundNames.join(u'\n'),
+        QStringLiteral("%1 missing file names copied to clipboard").arg(m_notFoundNames.size()));
+}
+
+// --- find-and-copy options
+
+QString PhotoSelectionController::currentUserId()
+{
+    auto &registry = ServiceRegistry::instance();
+    if (!registry.isRegistered<HomeController>())
+        return {};
+    const auto &profile = registry.find<HomeController>()->profile();
+    return profile ? profile->id.value_or(QString()) : QString();
+}
+
+void PhotoSelectionController::setFindOptions(const FindOptions &options)
+{
+    if (m_findOptions == options)
+        return;
+    m_findOptions = options;
+    FindCopyPreferences::save(currentUserId(), options);
+    Q_EMIT findOptionsChanged();
+}
+
+void PhotoSelectionController::setSearchSubfolders(bool on)
+{
+    FindOptions options = m_findOptions;
+    options.searchSubfolders = on;
+    setFindOptions(options);
+}
+
+void PhotoSelectionController::setMatchWithoutExtension(bool on)
+{
+    FindOptions options = m_findOptions;
+    options.matchWithoutExtension = on;
+    setFindOptions(options);
+}
+
+void PhotoSelectionController::setIncludeCompanions(bool on)
+{
+    FindOptions options = m_findOptions;
+    options.includeCompanions = on;
+    setFindOptions(options);
+}
+
+// --- copy and export of the list
+
+void PhotoSelectionController::copySelectionAs(const QString &formatName)
+{
+    const auto format = SelectionExport::formatFromName(formatName);
+    if (!format || *format == SelectionExport::Format::Csv || !checkSelectionsReady())
+        return;
+    QString notice;
+    switch (*format) {
+    case SelectionExport::Format::Lightroom:
+        notice = QStringLiteral("Lightroom filter copied to clipboard");
+        break;
+    case SelectionExport::Format::CaptureOne:
+        notice = QStringLiteral("Capture One filter copied to clipboard");
+        break;
+    default:
+        notice = QStringLiteral("File list copied to clipboard");
+        break;
+    }
+    copyToClipboard(SelectionExport::format(*format, m_selectedImages), notice);
+}
+
+void PhotoSelectionController::copyToClipboard(const QString &text, const QString &notice)
+{
+    if (auto *clipboard = QGuiApplication::clipboard())
+        clipboard->setText(text);
+    notify(notice);
+}
+
+void PhotoSelectionController::exportCsv()
+{
+    fireAndForget(saveCsv(), "exporting the selections as CSV");
+}
+
+QCoro::Task<bool> PhotoSelectionController::saveCsv()
+{
+    if (!checkSelectionsReady())
+        co_return false;
+    QPointer<PhotoSelectionController> self(this);
+    const QString proposed = FileNames::safeFileName(
+        m_gallery.name.value_or(QStringLiteral("gallery")) + QStringLiteral(" selections.csv"));
+    const std::optional<QString> path = co_await FileUtils::pickSaveFile(
+        QStringLiteral("Export CSV"), proposed, QStringLiteral("csv"));
+    if (!self || !path)
+        co_return false;
+    co_return writeCsv(*path);
+}
+
+bool PhotoSelectionController::writeCsv(const QString &path)
+{
+    QSaveFile file(path);
+    const QByteArray bytes =
+        SelectionExport::format(SelectionExport::Format::Csv, m_selectedImages).toUtf8();
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+        if (m_notifier)
+            m_notifier->showNotice(QStringLiteral("Error"),
+                                   QStringLiteral("Could not save %1: %2")
+                                       .arg(QDir::toNativeSeparators(path), file.errorString()),
+                                   UserNotifier::Kind::Failure);
+        return false;
+    }
+    notify(QStringLiteral("Exported %1 selections to %2")
+               .arg(m_selectedImages.size())
+               .arg(QDir::toNativeSeparators(path)));
+    return true;
 }
 
 void PhotoSelectionController::downloadAllSelected()

@@ -6,6 +6,7 @@
 #include "data/galleries/SelectedGalleryImage.h"
 #include "data/projects/Gallery.h"
 #include "services/transfers/FileDownloadService.h"
+#include "services/transfers/FileLocator.h"
 
 #include <QCoro/QCoroTask>
 #include <QObject>
@@ -48,6 +49,18 @@ class PhotoSelectionController : public QObject, public Registrable
     // A settings change waits for the service's answer; the switches wait with it.
     Q_PROPERTY(bool settingsBusy READ settingsBusy NOTIFY settingsBusyChanged)
     Q_PROPERTY(pivra::GalleryImageListModel *selectedImages READ selectedImageModel CONSTANT)
+    // Find-and-copy options, remembered per user.
+    Q_PROPERTY(bool searchSubfolders READ searchSubfolders WRITE setSearchSubfolders NOTIFY
+                   findOptionsChanged)
+    Q_PROPERTY(bool matchWithoutExtension READ matchWithoutExtension WRITE setMatchWithoutExtension
+                   NOTIFY findOptionsChanged)
+    Q_PROPERTY(bool includeCompanions READ includeCompanions WRITE setIncludeCompanions NOTIFY
+                   findOptionsChanged)
+    // What this section's last find-and-copy could not settle.
+    Q_PROPERTY(bool hasFindReport READ hasFindReport NOTIFY findReportChanged)
+    Q_PROPERTY(QStringList notFoundNames READ notFoundNames NOTIFY findReportChanged)
+    // "<name>: took <file>; not taken: <file>, ..." for each name several files answered.
+    Q_PROPERTY(QStringList ambiguousLines READ ambiguousLines NOTIFY findReportChanged)
 
 public:
     static constexpr qint64 pageSize = 50;
@@ -81,6 +94,12 @@ public:
     Q_INVOKABLE void toggleAutoLockStatus();
     Q_INVOKABLE void findInSystem();
     Q_INVOKABLE void downloadAllSelected();
+    // "lightroom", "captureone" or "list": the selection to the clipboard in that form.
+    Q_INVOKABLE void copySelectionAs(const QString &formatName);
+    // Asks where to save, then writes the selection as CSV.
+    Q_INVOKABLE void exportCsv();
+    Q_INVOKABLE void copyNotFoundNames();
+    Q_INVOKABLE void dismissFindReport();
 
     // The same operations, awaitable (tests and callers that need the outcome).
     QCoro::Task<> sendMaxSelections();
@@ -88,6 +107,9 @@ public:
     QCoro::Task<> sendAutoLockStatus();
     QCoro::Task<bool> copySelected();
     QCoro::Task<bool> downloadSelected();
+    QCoro::Task<bool> saveCsv();
+    // Writes the CSV to this file, with a notice either way; false when it could not.
+    bool writeCsv(const QString &path);
 
     // The file name of each selection, in list order.
     QStringList buildSelectedImageFileNames() const;
@@ -108,6 +130,17 @@ public:
     const QList<SelectedGalleryImage> &selectedImages() const { return m_selectedImages; }
     GalleryImageListModel *selectedImageModel() const { return m_selectedImageModel; }
 
+    FindOptions findOptions() const { return m_findOptions; }
+    bool searchSubfolders() const { return m_findOptions.searchSubfolders; }
+    bool matchWithoutExtension() const { return m_findOptions.matchWithoutExtension; }
+    bool includeCompanions() const { return m_findOptions.includeCompanions; }
+    void setSearchSubfolders(bool on);
+    void setMatchWithoutExtension(bool on);
+    void setIncludeCompanions(bool on);
+    bool hasFindReport() const { return m_hasFindReport; }
+    QStringList notFoundNames() const { return m_notFoundNames; }
+    QStringList ambiguousLines() const { return m_ambiguousLines; }
+
 Q_SIGNALS:
     void isLoadingChanged();
     void isIncompleteChanged();
@@ -116,6 +149,8 @@ Q_SIGNALS:
     void settingsChanged();
     void settingsBusyChanged();
     void selectedImagesChanged();
+    void findOptionsChanged();
+    void findReportChanged();
 
 private:
     enum class Toggle
@@ -136,6 +171,10 @@ private:
     void setIncomplete(bool value);
     void setSettingsBusy(bool value);
     void notify(const QString &message);
+    void setFindOptions(const FindOptions &options);
+    void copyToClipboard(const QString &text, const QString &notice);
+    void takeFindReport();
+    static QString currentUserId();
 
     Gallery m_gallery;
     ProjectRepository *m_repository;
@@ -152,6 +191,11 @@ private:
     bool m_settingsBusy = false;
     QList<SelectedGalleryImage> m_selectedImages;
     GalleryImageListModel *m_selectedImageModel;
+    FindOptions m_findOptions;
+    bool m_copyRunStartedHere = false; // the copy service is shared by every gallery
+    bool m_hasFindReport = false;
+    QStringList m_notFoundNames;
+    QStringList m_ambiguousLines;
 };
 
 } // namespace pivra

@@ -191,6 +191,35 @@ Item {
                     }
                 }
 
+                // The selection as the photo editors and spreadsheets want it.
+                Flow {
+                    objectName: "selectionExports"
+                    width: parent.width
+                    spacing: Dimens.gap8
+                    visible: !noSelections.visible
+                    Repeater {
+                        model: [
+                            { name: "copyForLightroom", label: "Copy for Lightroom", icon: "content_copy", format: "lightroom" },
+                            { name: "copyForCaptureOne", label: "Copy for Capture One", icon: "content_copy", format: "captureone" },
+                            { name: "copyAsFileList", label: "Copy as file list", icon: "list", format: "list" },
+                            { name: "exportCsv", label: "Export CSV", icon: "table_chart", format: "csv" }
+                        ]
+                        delegate: RowButton {
+                            required property var modelData
+                            objectName: modelData.name
+                            text: modelData.label
+                            iconName: modelData.icon
+                            iconColor: AppTheme.primary
+                            textColor: AppTheme.primary
+                            radius: Dimens.radius
+                            padding: Dimens.gap8
+                            onClicked: modelData.format === "csv"
+                                       ? root.selections.exportCsv()
+                                       : root.selections.copySelectionAs(modelData.format)
+                        }
+                    }
+                }
+
                 Label {
                     objectName: "selectionsIncomplete"
                     width: parent.width
@@ -293,6 +322,98 @@ Item {
                             iconName: "download"
                             color: AppTheme.blue
                             onClicked: root.selections.downloadAllSelected()
+                        }
+                    }
+                    SwitchRow {
+                        label: "Search sub-folders"
+                        caption: "Also look in every folder inside the chosen one, such as a card dump"
+                        switchName: "searchSubfolders"
+                        accentColor: AppTheme.green
+                        checked: root.selections ? root.selections.searchSubfolders : false
+                        onToggled: root.selections.searchSubfolders = !checked
+                    }
+                    SwitchRow {
+                        label: "Match by name without extension"
+                        caption: "IMG_0001.jpg also finds IMG_0001.CR2 or IMG_0001.tif"
+                        switchName: "matchWithoutExtension"
+                        accentColor: AppTheme.green
+                        checked: root.selections ? root.selections.matchWithoutExtension : false
+                        onToggled: root.selections.matchWithoutExtension = !checked
+                    }
+                    SwitchRow {
+                        label: "Also copy companion files"
+                        caption: "RAW files (.CR2, .CR3, .NEF, .ARW, .RAF, .ORF, .RW2, .DNG...) and .XMP sidecars with the same name"
+                        switchName: "includeCompanions"
+                        accentColor: AppTheme.green
+                        checked: root.selections ? root.selections.includeCompanions : false
+                        onToggled: root.selections.includeCompanions = !checked
+                    }
+
+                    // What the last find-and-copy could not settle.
+                    ColumnLayout {
+                        objectName: "findReport"
+                        Layout.fillWidth: true
+                        visible: root.selections ? root.selections.hasFindReport : false
+                        spacing: Dimens.gap8
+                        Divider { Layout.fillWidth: true }
+                        Label {
+                            objectName: "findReportSummary"
+                            Layout.fillWidth: true
+                            text: !root.selections ? ""
+                                  : root.selections.notFoundNames.length === 0
+                                    ? "Every selected file was found."
+                                    : "Not found (" + root.selections.notFoundNames.length + "):"
+                            font: AppTextStyle.rowTitle
+                            color: root.selections && root.selections.notFoundNames.length > 0
+                                   ? AppTheme.redDark : AppTheme.greenInk
+                            wrapMode: Text.WordWrap
+                            textFormat: Text.PlainText
+                            Accessible.role: Accessible.Heading
+                        }
+                        Label {
+                            objectName: "notFoundNames"
+                            Layout.fillWidth: true
+                            visible: text.length > 0
+                            text: root.selections ? root.selections.notFoundNames.join(", ") : ""
+                            font: AppTextStyle.rowCaption
+                            color: AppTheme.textOnSurface
+                            wrapMode: Text.WrapAtWordBoundaryOrAnywhere
+                            textFormat: Text.PlainText
+                        }
+                        Label {
+                            Layout.fillWidth: true
+                            visible: ambiguousList.text.length > 0
+                            text: "Several files matched (the newest was taken):"
+                            font: AppTextStyle.rowTitle
+                            color: AppTheme.textOnSurface
+                            wrapMode: Text.WordWrap
+                            textFormat: Text.PlainText
+                            Accessible.role: Accessible.Heading
+                        }
+                        Label {
+                            id: ambiguousList
+                            objectName: "ambiguousMatches"
+                            Layout.fillWidth: true
+                            visible: text.length > 0
+                            text: root.selections ? root.selections.ambiguousLines.join("\n") : ""
+                            font: AppTextStyle.rowCaption
+                            color: AppTheme.textOnSurface
+                            wrapMode: Text.WrapAtWordBoundaryOrAnywhere
+                            textFormat: Text.PlainText
+                        }
+                        RowLayout {
+                            spacing: Dimens.gap8
+                            AppTextButton {
+                                objectName: "copyNotFoundNames"
+                                visible: root.selections ? root.selections.notFoundNames.length > 0 : false
+                                text: "Copy missing names"
+                                onClicked: root.selections.copyNotFoundNames()
+                            }
+                            AppTextButton {
+                                objectName: "dismissFindReport"
+                                text: "Dismiss"
+                                onClicked: root.selections.dismissFindReport()
+                            }
                         }
                     }
                 }

@@ -47,6 +47,19 @@ FileDownloadService::FileDownloadService(UserNotifier *notifier, FolderOpener op
     , m_openFolder(std::move(openFolder))
 {}
 
+QList<DownloadingImage>
+FileDownloadService::downloadListFor(const QList<SelectedGalleryImage> &selections)
+{
+    QList<DownloadingImage> images;
+    for (const SelectedGalleryImage &entry : selections) {
+        const auto &raw = entry.imageDetails.rawImage;
+        if (!raw || !raw->url || raw->url->isEmpty())
+            continue;
+        images << DownloadingImage{entry.imageDetails.fileName.value_or(QString()), *raw->url};
+    }
+    return images;
+}
+
 FileDownloadService::~FileDownloadService() = default;
 
 void FileDownloadService::onClose()

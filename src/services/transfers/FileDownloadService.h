@@ -2,6 +2,7 @@
 
 #include "core/Registry.h"
 #include "data/api/GuardedNetworkAccessManager.h"
+#include "data/galleries/SelectedGalleryImage.h"
 #include "services/transfers/DirectorySelector.h"
 #include "services/transfers/TransferProgress.h"
 
@@ -53,6 +54,9 @@ public:
 
     FileDownloadService(UserNotifier *notifier, FolderOpener openFolder, QObject *parent = nullptr);
     ~FileDownloadService() override;
+
+    // The full-size address and name of each selection that has one, in list order.
+    static QList<DownloadingImage> downloadListFor(const QList<SelectedGalleryImage> &selections);
 
     // Cancels a run in progress and removes the panel.
     void onClose() override;

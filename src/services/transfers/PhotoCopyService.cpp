@@ -68,7 +68,8 @@ void PhotoCopyService::onClose()
     setPanelShown(false);
 }
 
-QCoro::Task<bool> PhotoCopyService::findAndCopySelectedImages(QStringList fileNames)
+QCoro::Task<bool> PhotoCopyService::findAndCopySelectedImages(QStringList fileNames,
+                                                              FindOptions options)
 {
     if (m_isCopying)
         co_return false;
@@ -86,13 +87,16 @@ QCoro::Task<bool> PhotoCopyService::findAndCopySelectedImages(QStringList fileNa
     setPanelShown(true);
     setProgress(
         CopyProgress(0, int(fileNames.size()), 0, QStringLiteral("Searching for files...")));
+    clearSearchReport();
 
     bool result = false;
     std::optional<QString> destination;
     std::exception_ptr failure;
     try {
         const FileSearchResult search =
-            co_await QtConcurrent::run(&FileLocator::findFiles, fileNames, *source);
+            co_await QtConcurrent::run(&FileLocator::findFiles, fileNames, *source, options);
+        if (search.success())
+            setSearchReport(search.notFound(), search.ambiguous());
         if (m_isCancelled) {
             // Cancelled while searching: nothing more to ask or copy.
         } else if (!search.success() || search.files().isEmpty()) {
@@ -193,6 +197,24 @@ void PhotoCopyService::cancelCopy()
     setCancelled(true);
     m_notifier->showNotice(QStringLiteral("Cancelled"), QStringLiteral("Copy operation cancelled"),
                            UserNotifier::Kind::Warning);
+}
+
+void PhotoCopyService::setSearchReport(QStringList notFound, QList<AmbiguousMatch> ambiguous)
+{
+    m_hasReport = true;
+    m_notFound = std::move(notFound);
+    m_ambiguous = std::move(ambiguous);
+    Q_EMIT searchReportChanged();
+}
+
+void PhotoCopyService::clearSearchReport()
+{
+    if (!m_hasReport)
+        return;
+    m_hasReport = false;
+    m_notFound.clear();
+    m_ambiguous.clear();
+    Q_EMIT searchReportChanged();
 }
 
 void PhotoCopyService::setCopying(bool value)

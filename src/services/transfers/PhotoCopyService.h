@@ -2,6 +2,7 @@
 
 #include "core/Registry.h"
 #include "services/transfers/DirectorySelector.h"
+#include "services/transfers/FileLocator.h"
 #include "services/transfers/TransferProgress.h"
 
 #include <QCoro/QCoroTask>
@@ -46,8 +47,9 @@ public:
     // Asks for the source folder, searches it for these names, asks for the destination and
     // copies what was found. True when every found file is in the destination; false when the
     // run did not start (one is going, a prompt was cancelled, nothing was found), was
-    // cancelled, or a copy failed.
-    QCoro::Task<bool> findAndCopySelectedImages(QStringList fileNames);
+    // cancelled, or a copy failed. The search's report (names not found, names with several
+    // matches) is kept until the next search.
+    QCoro::Task<bool> findAndCopySelectedImages(QStringList fileNames, FindOptions options = {});
     // The run stops before its next file; the file in hand is finished first.
     Q_INVOKABLE void cancelCopy();
 
@@ -57,6 +59,12 @@ public:
     std::optional<CopyProgress> copyProgress() const { return m_copyProgress; }
     CopyProgress copyProgressOrEmpty() const { return m_copyProgress.value_or(CopyProgress()); }
     bool progressPanelShown() const { return m_progressPanelShown; }
+
+    // What the last search could not settle; empty before the first one.
+    QStringList notFoundNames() const { return m_notFound; }
+    QList<AmbiguousMatch> ambiguousMatches() const { return m_ambiguous; }
+    bool hasSearchReport() const { return m_hasReport; }
+    void clearSearchReport();
 
     // The pause on the "Complete" progress before the closing notice (tests shorten it).
     void setFinishPause(std::chrono::milliseconds pause) { m_finishPause = pause; }
@@ -68,6 +76,8 @@ Q_SIGNALS:
     void progressPanelShownChanged(bool shown);
     // A file was copied (for tests and screens that follow a run file by file).
     void fileCopied(const QString &target);
+    // A search ended (or its report was cleared).
+    void searchReportChanged();
 
 private:
     struct CopyOutcome
@@ -84,6 +94,7 @@ private:
     void setCancelled(bool value);
     void setProgress(std::optional<CopyProgress> progress);
     void setPanelShown(bool shown);
+    void setSearchReport(QStringList notFound, QList<AmbiguousMatch> ambiguous);
 
     DirectorySelector *m_selector;
     UserNotifier *m_notifier;
@@ -93,6 +104,9 @@ private:
     std::optional<CopyProgress> m_copyProgress;
     bool m_progressPanelShown = false;
     std::chrono::milliseconds m_finishPause = defaultFinishPause;
+    bool m_hasReport = false;
+    QStringList m_notFound;
+    QList<AmbiguousMatch> m_ambiguous;
 };
 
 } // namespace pivra

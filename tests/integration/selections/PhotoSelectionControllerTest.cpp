@@ -13,8 +13,10 @@
 #include "support/LoopbackHttpServer.h"
 #include "support/TaskWait.h"
 
+#include <QClipboard>
 #include <QDir>
 #include <QFile>
+#include <QGuiApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QRegularExpression>
@@ -121,6 +123,40 @@ class PhotoSelectionControllerTest : public QObject
         Gallery g;
         g.id = id;
         return g;
+    }
+
+    // The stand-in service and a repository signed in to it, started on first use.
+    bool startStand()
+    {
+        if (standRepository)
+            return true;
+        if (!stand.start())
+            return false;
+        standClient = std::make_unique<ApiClient>(stand.service.baseUrl());
+        standTokens = std::make_unique<FixedTokenSource>(stand.access);
+        standClient->setTokenSource(standTokens.get());
+        standRepository = std::make_unique<ProjectRepository>(
+            std::make_unique<ApiProjectProvider>(standClient.get()));
+        return true;
+    }
+
+    // Uploads a small JPEG under this name into the gallery; the new image's id.
+    QString uploadAs(const QString &galleryId, const QString &name)
+    {
+        const QString path = dir.filePath("upload.jpg");
+        if (!writeJpeg(path))
+            return {};
+        const auto url = waitForTask(
+            standRepository->generateGalleryPreSignedUrl(GalleryUploadUrlRequest{name, galleryId}));
+        if (!url.success || !url.data)
+            return {};
+        if (!waitForTask(standRepository->uploadGalleryImage(url.data->uploadUrl, path)))
+            return {};
+        waitForTask(standRepository->verifyGalleryUpload(url.data->tempImageId));
+        for (const QJsonValue &image : stand.galleryImages(galleryId))
+            if (image.toObject().value("file_name").toString() == name)
+                return image.toObject().value("id").toString();
+        return {};
     }
 
     // A controller over the fake server, after its first load.
@@ -319,16 +355,90 @@ private Q_SLOTS:
         QVERIFY(!download->isDownloading());
     }
 
+    // A client picks five photos; the studio's card dump holds RAW+JPEG pairs with sidecars in
+    // sub-folders, one name in other letter case, one written decomposed by a Mac, and two
+    // picks not at all.
+    void findsRawPairsOfASelectionAndReportsTheMissing()
+    {
+        QVERIFY(startStand());
+        const QString id = stand.createGallery(QStringLiteral("Card dump picks"), 2);
+        QVERIFY(!id.isEmpty());
+        const QStringList picks{"IMG_0101.jpg", QString::fromUtf8("Caf\xC3\xA9_0102.jpg"),
+                                "img_0103.JPG", "IMG_0104.jpg", "IMG_0105.jpg"};
+        QStringList imageIds;
+        for (const QString &name : picks) {
+            imageIds << uploadAs(id, name);
+            QVERIFY2(!imageIds.last().isEmpty(), qPrintable(name));
+        }
+        QCOMPARE(stand.service
+                     .dev("POST", "galleries/" + id + "/selections",
+                          {{"image_ids", QJsonArray::fromStringList(imageIds)}})
+                     .status,
+                 200);
+
+        const QString card = dir.filePath("card");
+        const QString cafe = QString::fromUtf8("Cafe\xCC\x81_0102"); // e + combining acute
+        const QStringList onDisk{"DCIM/100CANON/IMG_0101.CR2",
+                                 "DCIM/100CANON/IMG_0101.JPG",
+                                 "DCIM/100CANON/IMG_0101.xmp",
+                                 "DCIM/101CANON/" + cafe + ".CR3",
+                                 "DCIM/101CANON/" + cafe + ".JPG",
+                                 "IMG_0103.jpg",
+                                 "IMG_0103.NEF",
+                                 "IMG_0103.NEF.xmp",
+                                 "DCIM/100CANON/IMG_0106.CR2",
+                                 "DCIM/100CANON/IMG_0106.JPG"};
+        for (const QString &file : onDisk) {
+            QDir().mkpath(QFileInfo(QDir(card).filePath(file)).path());
+            QFile original(QDir(card).filePath(file));
+            QVERIFY(original.open(QIODevice::WriteOnly));
+            original.write(file.toUtf8());
+        }
+
+        notifier.notices.clear();
+        auto controller = std::make_unique<PhotoSelectionController>(
+            gallery(id), standRepository.get(), &notifier, transfers());
+        waitForTask(controller->fetchData());
+        QCOMPARE(controller->selectedImages().size(), picks.size());
+
+        // Pasted into the editor's filter exactly as the editor reads it.
+        controller->copySelectionAs("lightroom");
+        QCOMPARE(QGuiApplication::clipboard()->text().toUtf8(),
+                 QByteArray("IMG_0101, Caf\xC3\xA9_0102, img_0103, IMG_0104, IMG_0105"));
+        QCOMPARE(notifier.notices.last().message, "Lightroom filter copied to clipboard");
+
+        controller->setSearchSubfolders(true);
+        controller->setIncludeCompanions(true);
+        const QString copies = dir.filePath("picked");
+        prompts.answers = {card, copies};
+        QVERIFY(waitForTask(controller->copySelected(), 60s));
+        QStringList copied = QDir(copies).entryList(QDir::Files);
+        copied.sort();
+        QStringList expected{"IMG_0101.CR2", "IMG_0101.JPG", "IMG_0101.xmp",     cafe + ".CR3",
+                             cafe + ".JPG",  "IMG_0103.NEF", "IMG_0103.NEF.xmp", "IMG_0103.jpg"};
+        expected.sort();
+        QCOMPARE(copied, expected);
+        QVERIFY(controller->hasFindReport());
+        QCOMPARE(controller->notFoundNames(), (QStringList{"IMG_0104.jpg", "IMG_0105.jpg"}));
+        QVERIFY(controller->ambiguousLines().isEmpty());
+        controller->copyNotFoundNames();
+        QCOMPARE(QGuiApplication::clipboard()->text(), "IMG_0104.jpg\nIMG_0105.jpg");
+
+        // The options stay chosen for the next visit.
+        controller.reset();
+        PhotoSelectionController again(gallery(id), standRepository.get(), &notifier, transfers());
+        QVERIFY(again.searchSubfolders());
+        QVERIFY(again.includeCompanions());
+        QVERIFY(!again.matchWithoutExtension());
+        again.setSearchSubfolders(false);
+        again.setIncludeCompanions(false);
+    }
+
     // As a new user would: a client selects 30 images; the studio sees them, locks and unlocks
     // the gallery, raises the maximum, finds 20 originals on its disk and downloads all 30.
     void wholeFlowAgainstTheService()
     {
-        QVERIFY(stand.start());
-        standClient = std::make_unique<ApiClient>(stand.service.baseUrl());
-        standTokens = std::make_unique<FixedTokenSource>(stand.access);
-        standClient->setTokenSource(standTokens.get());
-        standRepository = std::make_unique<ProjectRepository>(
-            std::make_unique<ApiProjectProvider>(standClient.get()));
+        QVERIFY(startStand());
 
         const QString id = stand.service.dev("GET", "state")
                                .json.object()
@@ -395,5 +505,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(PhotoSelectionControllerTest)
+QTEST_MAIN(PhotoSelectionControllerTest)
 #include "PhotoSelectionControllerTest.moc"

@@ -3,7 +3,10 @@
 
 #include "UploadServiceFixture.h"
 #include "UploadTestSupport.h"
+#include "data/api/ApiClient.h"
+#include "data/projects/ProjectRepository.h"
 #include "services/uploads/DbController.h"
+#include "services/uploads/GalleryUploadService.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -22,6 +25,15 @@ namespace {
 constexpr int fileCount = 40;
 // Camera-sized files, whose down-scaled copies take a while to make.
 constexpr int largeFileCount = 6;
+// The run of the "pivra" commands.
+constexpr int commandFileCount = 100;
+
+// How an upload is started and resumed: the older tool's name and options, or the commands.
+enum class Front
+{
+    OldTool,  // pivra-upload --gallery ID [--resume] FILES...
+    Commands, // pivra upload ID FILES..., then pivra resume ID
+};
 
 } // namespace
 
@@ -51,22 +63,52 @@ class UploadKillTest : public QObject
     }
 
     void startUpload(QProcess &process, const QString &home, const QString &gallery, bool resume,
-                     const QStringList &files) const
+                     const QStringList &files, Front front) const
     {
-        QStringList arguments{QStringLiteral("--gallery"), gallery};
-        if (resume)
-            arguments << QStringLiteral("--resume");
-        arguments << files;
+        QStringList arguments;
+        if (front == Front::OldTool) {
+            arguments << QStringLiteral("--gallery") << gallery;
+            if (resume)
+                arguments << QStringLiteral("--resume");
+            arguments << files;
+        } else if (resume) {
+            arguments << QStringLiteral("resume") << gallery;
+        } else {
+            arguments << QStringLiteral("upload") << gallery << files;
+        }
         process.setProcessEnvironment(environment(home));
         process.setProcessChannelMode(QProcess::SeparateChannels);
-        process.start(qEnvironmentVariable("PIVRA_UPLOAD_BIN"), arguments);
+        process.start(
+            qEnvironmentVariable(front == Front::OldTool ? "PIVRA_UPLOAD_BIN" : "PIVRA_BIN"),
+            arguments);
+    }
+
+    // What the app's gallery screen offers to resume from the queue the command left: the
+    // gallery's pending records, read by the app's upload service.
+    static QStringList pendingShownByTheApp(const QString &home, const QString &gallery)
+    {
+        DbController queue(home + QStringLiteral("/Documents/PivraStudio"));
+        if (!queue.initDatabase())
+            return {QStringLiteral("queue does not open")};
+        ApiClient client(QUrl(QStringLiteral("http://127.0.0.1:1/api/v5/")));
+        RecordingNotifier notifier;
+        GalleryUploadService service(
+            std::make_unique<ProjectRepository>(std::make_unique<ApiProjectProvider>(&client)),
+            &queue, &notifier);
+        service.loadPendingUploadsForGallery(gallery);
+        QStringList names;
+        for (const DbPendingUploads &record : service.pendingUploads())
+            names << record.fileNameText();
+        names.sort();
+        return names;
     }
 
     // Kills an upload of `files` at the moment `killAt` picks (it gets the process, its output
     // so far and its home folder), resumes it in a new process, and checks the gallery and the
     // service's upload log.
     void killAndResume(const std::function<void(QProcess &, QByteArray &, const QString &)> &killAt,
-                       const QStringList &files, const QStringList &fileNames)
+                       const QStringList &files, const QStringList &fileNames,
+                       Front front = Front::OldTool)
     {
         QTemporaryDir home;
         const QString gallery =
@@ -74,7 +116,7 @@ class UploadKillTest : public QObject
         QVERIFY(!gallery.isEmpty());
 
         QProcess first;
-        startUpload(first, home.path(), gallery, false, files);
+        startUpload(first, home.path(), gallery, false, files, front);
         QVERIFY2(first.waitForStarted(), qPrintable(first.errorString()));
         QByteArray output;
         killAt(first, output, home.path());
@@ -88,7 +130,23 @@ class UploadKillTest : public QObject
         qInfo("killed after %d files had started", sentBeforeKill);
 
         QProcess second;
-        startUpload(second, home.path(), gallery, true, files);
+        if (front == Front::Commands) {
+            // Every file was recorded before the first went out; those not confirmed are what
+            // the app would offer to resume.
+            const QStringList shown = pendingShownByTheApp(home.path(), gallery);
+            QVERIFY(!shown.isEmpty());
+            QStringList confirmed = fixture.uploadLog(gallery, QStringLiteral("verified")).keys();
+            QStringList expectedShown = fileNames;
+            for (const QString &name : confirmed)
+                expectedShown.removeOne(name);
+            expectedShown.sort();
+            // A file confirmed just before the kill may still be recorded as pending.
+            QVERIFY2(shown.size() - expectedShown.size() <= 1 &&
+                         std::all_of(expectedShown.cbegin(), expectedShown.cend(),
+                                     [&shown](const QString &n) { return shown.contains(n); }),
+                     qPrintable(shown.join(u' ')));
+        }
+        startUpload(second, home.path(), gallery, true, files, front);
         QVERIFY(second.waitForStarted());
         QVERIFY(second.waitForFinished(60000));
         const QByteArray resumed = second.readAllStandardOutput();
@@ -126,6 +184,7 @@ private Q_SLOTS:
     {
         QVERIFY2(!qEnvironmentVariable("PIVRA_UPLOAD_BIN").isEmpty(),
                  "PIVRA_UPLOAD_BIN is not set");
+        QVERIFY2(!qEnvironmentVariable("PIVRA_BIN").isEmpty(), "PIVRA_BIN is not set");
         QVERIFY(fixture.start());
         const quint32 seed = qEnvironmentVariableIsSet("PIVRA_KILL_SEED")
                                  ? quint32(qEnvironmentVariableIntValue("PIVRA_KILL_SEED"))
@@ -196,6 +255,34 @@ private Q_SLOTS:
                     10000));
             },
             paths, names);
+    }
+
+    void pivraUploadKilledThenResumed()
+    {
+        QTemporaryDir many;
+        QStringList manyPaths;
+        QStringList manyNames;
+        for (int i = 1; i <= commandFileCount; ++i) {
+            const QString name = QStringLiteral("CMD_%1.jpg").arg(i, 4, 10, QLatin1Char('0'));
+            manyPaths << many.filePath(name);
+            manyNames << name;
+            QVERIFY(writeJpeg(manyPaths.last(), 320, 240, QColor(i * 2, 120, 60)));
+        }
+        const int target = 2 + int(random.bounded(commandFileCount - 10));
+        qInfo("killing pivra upload while file %d is under way", target);
+        killAndResume(
+            [&](QProcess &process, QByteArray &output, const QString &) {
+                const QByteArray marker =
+                    QStringLiteral("[%1/%2] uploading").arg(target).arg(commandFileCount).toUtf8();
+                QVERIFY(QTest::qWaitFor(
+                    [&] {
+                        output += process.readAllStandardOutput();
+                        return output.contains(marker) || process.state() == QProcess::NotRunning;
+                    },
+                    60000));
+                QVERIFY2(process.state() == QProcess::Running, "the upload ended before the kill");
+            },
+            manyPaths, manyNames, Front::Commands);
     }
 
     void killedWhileTheNextCopyIsMadeThenResumed()

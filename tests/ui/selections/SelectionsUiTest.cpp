@@ -293,6 +293,12 @@ private Q_SLOTS:
         QCOMPARE(openedFolders.last(), copies);
         QTRY_COMPARE(Notifier::instance()->noticeTitle(), QStringLiteral("Copy Complete"));
         QCOMPARE(Notifier::instance()->noticeMessage(), QStringLiteral("Copied 20 files"));
+        // The section lists the picks that were not on the disk, ready to copy.
+        QCOMPARE(selections->notFoundNames(), names.mid(20));
+        scrollToAndClick(QStringLiteral("copyNotFoundNames"));
+        QTRY_COMPARE(Notifier::instance()->snackbarMessage(),
+                     QStringLiteral("%1 missing file names copied to clipboard").arg(total - 20));
+        shoot(QStringLiteral("find-report"));
 
         // Download All, slowed down so that the panel shows; cancelled on the fourth file.
         service.dev("POST", QStringLiteral("faults"),

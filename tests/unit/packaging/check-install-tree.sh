@@ -40,7 +40,7 @@ expect() { # component file...
   done
 }
 
-expect studio usr/bin/pivra-studio usr/bin/pivra-upload usr/bin/pivra-downscale \
+expect studio usr/bin/pivra-studio usr/bin/pivra usr/bin/pivra-upload usr/bin/pivra-downscale \
   "usr/share/applications/$app_id.desktop" "usr/share/metainfo/$app_id.metainfo.xml" \
   "usr/share/icons/hicolor/scalable/apps/$app_id.svg" \
   usr/share/doc/pivra-studio/copyright usr/share/doc/pivra-studio/changelog.Debian.gz

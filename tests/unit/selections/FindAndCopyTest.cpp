@@ -175,6 +175,98 @@ private Q_SLOTS:
         QCOMPARE(result.message(), QStringLiteral("Found 3 files"));
     }
 
+    // A card dump: RAW+JPEG pairs with sidecars, a name a Mac wrote decomposed, one name in
+    // two folders, a RAW without its JPEG and a sidecar alone.
+    void locatorOptions_data()
+    {
+        QTest::addColumn<bool>("subfolders");
+        QTest::addColumn<bool>("withoutExtension");
+        QTest::addColumn<bool>("companions");
+        QTest::addColumn<QStringList>("found");
+        QTest::addColumn<QStringList>("notFound");
+        QTest::addColumn<QStringList>("ambiguous");
+
+        const QString cafe = QString::fromUtf8("Cafe\xCC\x81_0002"); // e + combining acute
+        const QString wantedCafe = QString::fromUtf8("Caf\xC3\xA9_0002.JPG");
+        QTest::newRow("whole names, top folder only")
+            << false << false << false << QStringList{"IMG_0001.JPG"}
+            << QStringList{wantedCafe, "IMG_0003.jpg", "IMG_0004.jpg", "IMG_0005.jpg",
+                           "IMG_0009.jpg"}
+            << QStringList{};
+        QTest::newRow("sub-folders, newest of two taken")
+            << true << false << false
+            << QStringList{"DCIM/100/" + cafe + ".jpg", "DCIM/101/IMG_0003.jpg", "IMG_0001.JPG"}
+            << QStringList{"IMG_0004.jpg", "IMG_0005.jpg", "IMG_0009.jpg"}
+            << QStringList{"IMG_0003.jpg"};
+        QTest::newRow("without extension: the shot in every format, never a sidecar")
+            << true << true << false
+            << QStringList{"DCIM/100/" + cafe + ".NEF",
+                           "DCIM/100/" + cafe + ".jpg",
+                           "DCIM/101/IMG_0003.jpg",
+                           "DCIM/101/IMG_0004.ARW",
+                           "IMG_0001.CR2",
+                           "IMG_0001.JPG"}
+            << QStringList{"IMG_0005.jpg", "IMG_0009.jpg"} << QStringList{"IMG_0003.jpg"};
+        QTest::newRow("companions beside the file taken")
+            << true << false << true
+            << QStringList{"DCIM/100/" + cafe + ".NEF",
+                           "DCIM/100/" + cafe + ".jpg",
+                           "DCIM/101/IMG_0003.jpg",
+                           "IMG_0001.CR2",
+                           "IMG_0001.CR2.xmp",
+                           "IMG_0001.JPG",
+                           "IMG_0001.xmp"}
+            << QStringList{"IMG_0004.jpg", "IMG_0005.jpg", "IMG_0009.jpg"}
+            << QStringList{"IMG_0003.jpg"};
+    }
+
+    void locatorOptions()
+    {
+        QFETCH(bool, subfolders);
+        QFETCH(bool, withoutExtension);
+        QFETCH(bool, companions);
+        QFETCH(QStringList, found);
+        QFETCH(QStringList, notFound);
+        QFETCH(QStringList, ambiguous);
+
+        const QString cafe = QString::fromUtf8("Cafe\xCC\x81_0002");
+        const QString card =
+            folderWith("card", {"IMG_0001.JPG", "IMG_0001.CR2", "IMG_0001.xmp", "IMG_0001.CR2.xmp",
+                                "IMG_0001.tif.txt", "IMG_0006.CR2"});
+        const QDir dir(card);
+        dir.mkpath("DCIM/100");
+        dir.mkpath("DCIM/101");
+        for (const QString &file :
+             {"DCIM/100/" + cafe + ".jpg", "DCIM/100/" + cafe + ".NEF",
+              QStringLiteral("DCIM/100/IMG_0003.jpg"), QStringLiteral("DCIM/101/IMG_0003.jpg"),
+              QStringLiteral("DCIM/101/IMG_0004.ARW"), QStringLiteral("DCIM/101/IMG_0005.xmp")})
+            QVERIFY(writeFile(dir.filePath(file), file.toUtf8()));
+        QFile older(dir.filePath("DCIM/100/IMG_0003.jpg"));
+        QVERIFY(older.open(QIODevice::ReadWrite));
+        QVERIFY(older.setFileTime(QDateTime::currentDateTime().addDays(-30),
+                                  QFileDevice::FileModificationTime));
+
+        const FileSearchResult result = FileLocator::findFiles(
+            {"IMG_0001.jpg", QString::fromUtf8("Caf\xC3\xA9_0002.JPG"), "IMG_0003.jpg",
+             "IMG_0004.jpg", "IMG_0005.jpg", "IMG_0009.jpg", "IMG_0001.jpg"},
+            card, FindOptions{subfolders, withoutExtension, companions});
+        QVERIFY(result.success());
+        QStringList relative;
+        for (const QString &path : result.files())
+            relative << dir.relativeFilePath(path);
+        relative.sort();
+        QCOMPARE(relative, found);
+        QCOMPARE(result.notFound(), notFound);
+        QStringList ambiguousNames;
+        for (const AmbiguousMatch &match : result.ambiguous()) {
+            ambiguousNames << match.name;
+            QCOMPARE(match.taken, QStringList{dir.filePath("DCIM/101/IMG_0003.jpg")});
+            QCOMPARE(match.others, QStringList{dir.filePath("DCIM/100/IMG_0003.jpg")});
+        }
+        QCOMPARE(ambiguousNames, ambiguous);
+        QVERIFY(QDir(card).removeRecursively());
+    }
+
     void locatorReportsAMissingFolder()
     {
         const QString missing = root.filePath("no-such-folder");

@@ -1,0 +1,258 @@
+// pivra upload GALLERY FILES... and pivra resume GALLERY: JPEG files into a gallery through the
+// same upload queue as the app. Every file is recorded in the queue database
+// (<documents>/PivraStudio) before anything is sent, then the files go one at a time. An
+// interrupted run (closed terminal, crash, kill) loses nothing: "pivra resume" (or "pivra upload
+// --resume" with the same files) sends what it left pending, and the app's gallery screen offers
+// the same records.
+//
+// Ctrl+C once pauses after the file in hand (what is left stays pending); twice stops at once.
+// The older form "pivra-upload --gallery ID FILES..." is the same command.
+
+#include "Commands.h"
+#include "Console.h"
+#include "Session.h"
+
+#include "core/Registry.h"
+#include "services/uploads/DbController.h"
+#include "services/uploads/GalleryUploadService.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QSet>
+#include <QSocketNotifier>
+
+#include <csignal>
+#include <unistd.h>
+
+namespace pivra::cli {
+namespace {
+
+int interruptPipe[2] = {-1, -1};
+
+void onInterrupt(int)
+{
+    const char byte = 1;
+    [[maybe_unused]] const auto written = ::write(interruptPipe[1], &byte, 1);
+}
+
+// First Ctrl+C: pause after the current file. Second: leave at once (the queue is safe).
+void installInterruptHandling(GalleryUploadService *service)
+{
+    if (::pipe(interruptPipe) != 0)
+        return;
+    auto *notifier =
+        new QSocketNotifier(interruptPipe[0], QSocketNotifier::Read, QCoreApplication::instance());
+    QObject::connect(notifier, &QSocketNotifier::activated, service, [service] {
+        char byte = 0;
+        [[maybe_unused]] const auto read = ::read(interruptPipe[0], &byte, 1);
+        static int count = 0;
+        if (++count == 1 && service->isRunActive()) {
+            printLine(
+                QStringLiteral("Pausing after the current file (Ctrl+C again to stop now)..."),
+                stderr);
+            service->cancelUpload();
+        } else {
+            printLine(QStringLiteral("Stopped. Pending files stay queued; \"pivra resume\" sends "
+                                     "them."),
+                      stderr);
+            std::_Exit(Interrupted);
+        }
+    });
+    struct sigaction action = {};
+    action.sa_handler = onInterrupt;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    sigaction(SIGINT, &action, nullptr);
+    sigaction(SIGTERM, &action, nullptr);
+}
+
+const QCommandLineOption galleryOption(QStringLiteral("gallery"),
+                                       QStringLiteral("The gallery's id (instead of the first "
+                                                      "argument)."),
+                                       QStringLiteral("ID"));
+const QCommandLineOption
+    originalOption(QStringLiteral("original"),
+                   QStringLiteral("Send the files at full size (no down-scaled copy)."));
+const QCommandLineOption resumeOption(QStringLiteral("resume"),
+                                      QStringLiteral("First send what an interrupted earlier run "
+                                                     "left pending; queue only files never "
+                                                     "recorded."));
+const QCommandLineOption accessOption(
+    QStringLiteral("access-token"),
+    QStringLiteral("Access token instead of the stored sign-in (visible to other users; prefer "
+                   "PIVRA_ACCESS_TOKEN)."),
+    QStringLiteral("TOKEN"));
+const QCommandLineOption refreshOption(
+    QStringLiteral("refresh-token"),
+    QStringLiteral("Refresh token to go with --access-token (prefer PIVRA_REFRESH_TOKEN)."),
+    QStringLiteral("TOKEN"));
+
+struct Options
+{
+    QString gallery;
+    bool original = false;
+    bool resume = false;
+    QStringList files;
+};
+
+ProgressLine *progressLine = nullptr;
+
+void reportProgress(const UploadProgress &p)
+{
+    if (p.status() == u"Uploading") {
+        progressLine->show(p.current(), p.total(), p.fileName(),
+                           QStringLiteral("[%1/%2] uploading %3")
+                               .arg(p.current() + 1)
+                               .arg(p.total())
+                               .arg(p.fileName()));
+    } else if (p.status() == u"Finished") {
+        progressLine->show(p.current(), p.total(), p.fileName(), QString());
+        progressLine->finish();
+        printLine(
+            QStringLiteral("Finished: %1 of %2 files uploaded").arg(p.current()).arg(p.total()));
+    }
+}
+
+QCoro::Task<int> run(GalleryUploadService *service, DbController *db, Options options)
+{
+    bool ok = true;
+    bool didSomething = false;
+    QStringList files = options.files;
+
+    if (options.resume) {
+        const auto pending = db->getAllPendingUploads(options.gallery);
+        if (pending.isEmpty()) {
+            printLine(QStringLiteral("No pending uploads to resume for this gallery."));
+        } else {
+            printLine(QStringLiteral("Resuming %1 pending uploads.").arg(pending.size()));
+            const bool resumed = co_await service->resumeUploads(options.gallery);
+            ok = resumed && ok;
+            didSomething = true;
+        }
+        // Files the queue already knows for this gallery (sent, or just resumed) are not queued
+        // again.
+        QSet<QString> known;
+        for (const auto &record : db->getAllUploads(options.gallery))
+            known.insert(record.filePathText());
+        const qsizetype before = files.size();
+        files.removeIf([&](const QString &path) { return known.contains(path); });
+        if (files.size() != before)
+            printLine(
+                QStringLiteral(
+                    "%1 of the given files were already queued for this gallery; not queued again.")
+                    .arg(before - files.size()));
+    } else if (const auto pending = db->getAllPendingUploads(options.gallery); !pending.isEmpty()) {
+        printLine(
+            QStringLiteral(
+                "%1 earlier uploads to this gallery are still pending; add --resume to send them.")
+                .arg(pending.size()));
+    }
+
+    if (!files.isEmpty()) {
+        const bool uploaded =
+            co_await service->uploadFiles(files, options.gallery, !options.original);
+        ok = uploaded && ok;
+        didSomething = true;
+    }
+    if (!didSomething && !options.resume) {
+        printLine(QStringLiteral("Nothing to upload."), stderr);
+        ok = false;
+    }
+    if (service->isCancelled())
+        co_return Interrupted;
+    co_return ok ? Success : Failed;
+}
+
+// The shared work of "upload" and "resume".
+QCoro::Task<int> upload(const QCommandLineParser *parser, Options options)
+{
+    const int signedIn = co_await Session::signIn(parser);
+    if (signedIn != Success)
+        co_return signedIn;
+    auto &registry = ServiceRegistry::instance();
+    auto *db = registry.put(std::make_unique<DbController>(), {}, true);
+    if (!db->isOpen()) {
+        printLine(QStringLiteral("pivra: the upload queue cannot be used: ") + db->openError(),
+                  stderr);
+        co_return Failed;
+    }
+    printLine(QStringLiteral("Upload queue: ") + db->databasePath());
+
+    GalleryUploadService *service = GalleryUploadService::to();
+    service->setFinishPause(std::chrono::milliseconds(0));
+    ProgressLine progress;
+    progressLine = &progress;
+    QObject::connect(service, &GalleryUploadService::uploadProgressChanged, service,
+                     &reportProgress);
+    installInterruptHandling(service);
+    const int code = co_await run(service, db, options);
+    progress.finish();
+    progressLine = nullptr;
+    co_return code;
+}
+
+void addUploadOptions(QCommandLineParser &parser)
+{
+    parser.addOptions({galleryOption, originalOption, resumeOption, accessOption, refreshOption});
+    parser.addPositionalArgument(QStringLiteral("GALLERY"), QStringLiteral("The gallery's id."));
+    parser.addPositionalArgument(QStringLiteral("FILES"), QStringLiteral("JPEG files to upload."),
+                                 QStringLiteral("FILES..."));
+}
+
+QCoro::Task<int> uploadFiles(const QCommandLineParser *parser)
+{
+    const QString command = QStringLiteral("upload");
+    Options options;
+    QStringList positional = parser->positionalArguments();
+    if (parser->isSet(galleryOption))
+        options.gallery = parser->value(galleryOption);
+    else if (!positional.isEmpty())
+        options.gallery = positional.takeFirst();
+    if (options.gallery.isEmpty())
+        co_return usageError(command, QStringLiteral("give the gallery"));
+    options.original = parser->isSet(originalOption);
+    options.resume = parser->isSet(resumeOption);
+    for (const QString &file : std::as_const(positional))
+        options.files << QFileInfo(file).absoluteFilePath();
+    if (options.files.isEmpty() && !options.resume)
+        co_return usageError(command, QStringLiteral("give the files to upload, or --resume"));
+    const int code = co_await upload(parser, options);
+    co_return code;
+}
+
+void addResumeOptions(QCommandLineParser &parser)
+{
+    parser.addOptions({accessOption, refreshOption});
+    parser.addPositionalArgument(QStringLiteral("GALLERY"), QStringLiteral("The gallery's id."));
+}
+
+QCoro::Task<int> resume(const QCommandLineParser *parser)
+{
+    const QStringList positional = parser->positionalArguments();
+    if (positional.size() != 1)
+        co_return usageError(QStringLiteral("resume"), QStringLiteral("give one gallery id"));
+    Options options;
+    options.gallery = positional.first();
+    options.resume = true;
+    const int code = co_await upload(parser, options);
+    co_return code;
+}
+
+} // namespace
+
+Command uploadCommand()
+{
+    return {QStringLiteral("upload"), QStringLiteral("GALLERY FILES..."),
+            QStringLiteral("Upload JPEG files into a gallery through the resumable queue."),
+            &addUploadOptions, &uploadFiles};
+}
+
+Command resumeCommand()
+{
+    return {QStringLiteral("resume"), QStringLiteral("GALLERY"),
+            QStringLiteral("Send what an interrupted upload (of this command or the app) left "
+                           "pending."),
+            &addResumeOptions, &resume};
+}
+
+} // namespace pivra::cli
