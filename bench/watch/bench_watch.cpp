@@ -9,9 +9,8 @@
 //  idle     the CPU time the process uses while it watches a folder of N files (default 10,000)
 //           that the queue already knows, over S seconds (default 30), after the first listing.
 
-#include "core/UserNotifier.h"
+#include "../common/BenchClient.h"
 #include "data/api/ApiClient.h"
-#include "data/api/TokenSource.h"
 #include "data/projects/ApiProjectProvider.h"
 #include "data/projects/ProjectRepository.h"
 #include "services/uploads/DbController.h"
@@ -39,6 +38,9 @@
 using namespace pivra;
 using namespace std::chrono_literals;
 
+using Quiet = bench::QuietNotifier;
+using Tokens = bench::FixedTokens;
+
 namespace {
 
 void print(const QString &line)
@@ -46,24 +48,6 @@ void print(const QString &line)
     std::printf("%s\n", line.toUtf8().constData());
     std::fflush(stdout);
 }
-
-class Quiet : public UserNotifier
-{
-public:
-    void showNotice(const QString &, const QString &, Kind) override {}
-    void showSnackbar(const QString &, const QString &) override {}
-    void closeSnackbar() override {}
-    void showOverlay(const QString &) override {}
-    void dismissOverlay() override {}
-};
-
-class Tokens : public TokenSource
-{
-public:
-    QString access;
-    QString accessToken() const override { return access; }
-    QCoro::Task<bool> refreshTokens() override { co_return false; }
-};
 
 qint64 now()
 {

@@ -638,7 +638,7 @@ private slots:
         QFETCH(bool, whole);
         const QString file = store("landing.jpg", bytes);
         std::string error;
-        QCOMPARE(isWholeJpeg(file.toStdString(), &error), whole);
+        QCOMPARE(pivra::isWholeJpeg(file.toStdString(), &error), whole);
         QCOMPARE(error.empty(), whole);
         QCOMPARE(readFile(file), bytes);
     }
