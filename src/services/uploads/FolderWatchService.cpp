@@ -180,7 +180,12 @@ void FolderWatch::loadQueueState()
     bool sendable = false;
     for (const DbPendingUploads &record : records) {
         m_queueNames.insert(record.fileNameText());
-        if (!isInside(record.filePathText(), prefix))
+        // Only files this watch would list: a folder watched without its sub-folders does not
+        // take over (and withdraw) queued files of a sub-folder.
+        const bool listed = m_watch.recursive
+                                ? isInside(record.filePathText(), prefix)
+                                : QFileInfo(record.filePathText()).absolutePath() == m_watch.folder;
+        if (!listed)
             continue;
         m_handledPaths.insert(record.filePathText());
         if (record.isUploaded) {
