@@ -127,7 +127,8 @@ class FolderWatchTest : public QObject
                     watches->stopWatching(gallery);
             }
             if (stack.service)
-                QTest::qWaitFor([this] { return !stack.service->isRunActive(); }, 30000);
+                if (!QTest::qWaitFor([this] { return !stack.service->isRunActive(); }, 30000))
+                    qWarning("an upload run was still going when the test ended");
         }
     };
 
