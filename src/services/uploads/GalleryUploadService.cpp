@@ -527,9 +527,7 @@ QList<DbPendingUploads> GalleryUploadService::queueFiles(const QStringList &path
     if (m_activeRun && m_activeRun->galleryId == galleryId && !m_isCancelled) {
         m_activeRun->waiting.append(recorded);
         m_activeRun->total += int(recorded.size());
-        // On the next turn: the waiting run must not go on inside its caller.
-        QMetaObject::invokeMethod(
-            this, [this] { Q_EMIT runQueueGrew(); }, Qt::QueuedConnection);
+        Q_EMIT runQueueGrew();
     } else {
         sendPending(galleryId);
     }

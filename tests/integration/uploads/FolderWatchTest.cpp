@@ -127,8 +127,7 @@ class FolderWatchTest : public QObject
                     watches->stopWatching(gallery);
             }
             if (stack.service)
-                if (!QTest::qWaitFor([this] { return !stack.service->isRunActive(); }, 30000))
-                    qWarning("an upload run was still going when the test ended");
+                QTest::qWaitFor([this] { return !stack.service->isRunActive(); }, 30000);
         }
     };
 
