@@ -15,9 +15,8 @@
 //             the client's on a small machine.
 // The pictures are the camera-like JPEG files of DIR, reused under numbered names (hard links).
 
-#include "core/UserNotifier.h"
+#include "../common/BenchClient.h"
 #include "data/api/ApiClient.h"
-#include "data/api/TokenSource.h"
 #include "data/projects/ProjectRepository.h"
 #include "services/uploads/DbController.h"
 #include "services/uploads/GalleryUploadService.h"
@@ -40,6 +39,9 @@
 using namespace pivra;
 using namespace std::chrono_literals;
 
+using Quiet = bench::QuietNotifier;
+using Tokens = bench::FixedTokens;
+
 namespace {
 
 void print(const QString &line)
@@ -47,31 +49,6 @@ void print(const QString &line)
     std::printf("%s\n", line.toUtf8().constData());
     std::fflush(stdout);
 }
-
-class Quiet : public UserNotifier
-{
-public:
-    void showNotice(const QString &title, const QString &message, Kind) override
-    {
-        last = title + QStringLiteral(": ") + message;
-    }
-    void showSnackbar(const QString &message, const QString &title) override
-    {
-        last = title + QStringLiteral(": ") + message;
-    }
-    void closeSnackbar() override {}
-    void showOverlay(const QString &) override {}
-    void dismissOverlay() override {}
-    QString last;
-};
-
-class Tokens : public TokenSource
-{
-public:
-    QString access;
-    QString accessToken() const override { return access; }
-    QCoro::Task<bool> refreshTokens() override { co_return false; }
-};
 
 // Runs the task in a real event loop (a test helper's polling would add its own sleeps to every
 // turn of the loop and distort the figures).

@@ -4,6 +4,7 @@
 #include "app/gallery/ManageGalleryController.h"
 #include "core/UserNotifier.h"
 #include "data/projects/ProjectRepository.h"
+#include "services/uploads/FolderWatchService.h"
 #include "services/uploads/GalleryUploadService.h"
 
 namespace pivra {
@@ -12,6 +13,7 @@ void ManageGalleryBinding::dependencies(const RouteEntry &entry)
 {
     auto &registry = ServiceRegistry::instance();
     GalleryUploadService::to();
+    FolderWatchService::to();
     registry.lazyPut<ManageGalleryController>([argument = entry.argument,
                                                parameters = entry.parameters] {
         auto &registry = ServiceRegistry::instance();

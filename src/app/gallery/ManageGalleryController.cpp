@@ -9,6 +9,7 @@
 #include "core/TextUtils.h"
 #include "core/UserNotifier.h"
 #include "data/projects/ProjectRepository.h"
+#include "services/uploads/FolderWatchService.h"
 #include "services/uploads/GalleryUploadService.h"
 
 #include <QPointer>
@@ -70,6 +71,17 @@ ManageGalleryController::ManageGalleryController(QVariant argument, QVariantMap 
     }
     m_galleryType = galleryTypeFromNumber(
         TextUtils::parseInt(m_parameters.value(QStringLiteral("type")).toString()));
+
+    // The watch service exists once the gallery route has registered it.
+    FolderWatchService *watches = nullptr;
+    if (m_hasGallery &&
+        ServiceRegistry::instance().isRegistered<FolderWatchService>(
+            QString::fromLatin1(FolderWatchService::tag)))
+        watches = ServiceRegistry::instance().find<FolderWatchService>(
+            QString::fromLatin1(FolderWatchService::tag));
+    m_folderWatch = new GalleryFolderWatch(
+        m_hasGallery ? galleryId() : QString(), watches, m_notifier,
+        [this] { return !m_gallery.uploadOriginal.value_or(false); }, this);
 
     subscribeToUploadService();
     // Files opened with the program from the desktop go to this gallery's upload area.
@@ -593,6 +605,9 @@ QCoro::Task<> ManageGalleryController::toggleSetting(Setting setting)
         m_gallery.*field = (*response.data).*field;
         setSettingValue(setting, (m_gallery.*field).value_or(false));
         updateWorkspaceFolder();
+        // A watched folder queues its next files with the new choice.
+        if (setting == Setting::UploadOriginal)
+            m_folderWatch->setDownscale(!m_gallery.uploadOriginal.value_or(false));
         if (setting == Setting::Published && m_notifier)
             m_notifier->showSnackbar(m_isPublished ? QStringLiteral("Gallery published")
                                                    : QStringLiteral("Gallery unpublished"),

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/gallery/GalleryFolderWatch.h"
 #include "app/gallery/GalleryImageListModel.h"
 #include "app/gallery/PendingUploadListModel.h"
 #include "core/DebouncerPlus.h"
@@ -67,6 +68,8 @@ class ManageGalleryController : public QObject, public Registrable
     Q_PROPERTY(bool isUploadPaused READ isUploadPaused NOTIFY isUploadingChanged)
     // This gallery is the one the upload queue works (or last worked) for.
     Q_PROPERTY(bool activeUploadingGallery READ isActiveUploadingGallery NOTIFY activeUploadingGalleryChanged)
+    // The folder this gallery watches for new pictures.
+    Q_PROPERTY(pivra::GalleryFolderWatch *folderWatch READ folderWatch CONSTANT)
 
 public:
     static constexpr const char *routeName = "/project/manage-gallery";
@@ -130,6 +133,7 @@ public:
     UploadProgress uploadProgressOrEmpty() const { return m_uploadProgress.value_or(UploadProgress()); }
     bool isUploading() const { return m_isUploading; }
     bool isUploadPaused() const { return !m_isUploading; }
+    GalleryFolderWatch *folderWatch() const { return m_folderWatch; }
 
     // --- sections
     Q_INVOKABLE void onNavItemSelected(int index);
@@ -242,6 +246,7 @@ private:
     bool m_isUploading = false;
 
     DebouncerPlus m_newImagesDebouncer;
+    GalleryFolderWatch *m_folderWatch;
 };
 
 } // namespace pivra

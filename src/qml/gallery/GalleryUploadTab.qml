@@ -24,7 +24,7 @@ Flickable {
                                                    + controller.pendingUploads.failedCount)
 
     contentWidth: width
-    contentHeight: Math.max(height, 560)
+    contentHeight: Math.max(height, 720)
     clip: true
     boundsBehavior: Flickable.StopAtBounds
     interactive: contentHeight > height
@@ -106,6 +106,12 @@ Flickable {
                             onFilesSelected: (paths) => root.controller.onFilesDropped(paths)
                         }
                     }
+                }
+
+                FolderWatchPanel {
+                    Layout.fillWidth: true
+                    visible: root.controller && root.controller.folderWatch.available
+                    watch: root.controller.folderWatch
                 }
 
                 RowLayout {

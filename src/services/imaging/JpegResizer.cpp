@@ -1026,6 +1026,23 @@ bool resize(const std::string &inputPath, const std::string &outputPath, int max
 
 } // namespace
 
+bool isWholeJpeg(const std::string &path, std::string *errorText)
+{
+    std::string error;
+    bool ok = false;
+    try {
+        Decoder decoder;
+        ok = decoder.open(toPath(path), error) && checkDecodes(decoder, error);
+    } catch (const std::exception &e) {
+        error = e.what();
+        ok = false;
+    }
+    if (!ok && errorText) {
+        *errorText = error.empty() ? "not a readable JPEG" : error;
+    }
+    return ok;
+}
+
 bool resizeJpeg(const std::string &inputPath, const std::string &outputPath, int maxResolution)
 {
     return resizeJpeg(inputPath, outputPath, maxResolution, nullptr);

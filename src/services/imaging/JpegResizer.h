@@ -50,4 +50,9 @@ bool resizeJpeg(const std::string &inputPath, const std::string &outputPath, int
 bool resizeJpeg(const std::string &inputPath, const std::string &outputPath, int maxResolution,
                 std::string *errorText);
 
+// True when the file at `path` is a whole JPEG picture: its data decodes to the end (checked at
+// 1/8 scale, so it is cheap) with no "premature end" or corrupt-data warning. A file that is still
+// being written fails. On failure `errorText` (when not null) receives a one-line reason.
+bool isWholeJpeg(const std::string &path, std::string *errorText = nullptr);
+
 } // namespace pivra

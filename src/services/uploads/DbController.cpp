@@ -43,6 +43,14 @@ const QStringList &migrationSteps(int version)
             QStringLiteral("ALTER TABLE pending_uploads ADD COLUMN downscale INTEGER"),
             QStringLiteral("ALTER TABLE pending_uploads ADD COLUMN failure TEXT"),
         },
+        // 3: the folder each gallery watches, so that a watch starts again with the program.
+        {
+            QStringLiteral("CREATE TABLE folder_watches ("
+                           " galleryId TEXT PRIMARY KEY COLLATE BINARY,"
+                           " folder TEXT NOT NULL,"
+                           " recursive INTEGER NOT NULL DEFAULT 0,"
+                           " downscale INTEGER NOT NULL DEFAULT 1)"),
+        },
     };
     return steps.at(version - 1);
 }
@@ -384,6 +392,58 @@ std::optional<DbPendingUploads> DbController::getPendingUpload(qint64 id)
     if (records.isEmpty())
         return std::nullopt;
     return records.first();
+}
+
+std::optional<DbPendingUploads> DbController::getUpload(qint64 id)
+{
+    requireOpen();
+    QSqlQuery q(QSqlDatabase::database(m_connectionName, false));
+    q.prepare(QStringLiteral("SELECT ") + recordColumns +
+              QStringLiteral(" FROM pending_uploads WHERE id = ?"));
+    q.bindValue(0, id);
+    const QList<DbPendingUploads> records = select(q);
+    if (records.isEmpty())
+        return std::nullopt;
+    return records.first();
+}
+
+void DbController::saveFolderWatch(const FolderWatchRecord &watch)
+{
+    requireOpen();
+    QSqlQuery q(QSqlDatabase::database(m_connectionName, false));
+    q.prepare(QStringLiteral("INSERT OR REPLACE INTO folder_watches (galleryId, folder, recursive, "
+                             "downscale) VALUES (?, ?, ?, ?)"));
+    q.bindValue(0, watch.galleryId);
+    q.bindValue(1, watch.folder);
+    q.bindValue(2, watch.recursive ? 1 : 0);
+    q.bindValue(3, watch.downscale ? 1 : 0);
+    write(QStringLiteral("remember a watched folder"), q);
+}
+
+void DbController::removeFolderWatch(const QString &galleryId)
+{
+    requireOpen();
+    QSqlQuery q(QSqlDatabase::database(m_connectionName, false));
+    q.prepare(QStringLiteral("DELETE FROM folder_watches WHERE galleryId = ?"));
+    q.bindValue(0, galleryId);
+    write(QStringLiteral("forget a watched folder"), q);
+}
+
+QList<FolderWatchRecord> DbController::folderWatches()
+{
+    requireOpen();
+    QSqlQuery q(QSqlDatabase::database(m_connectionName, false));
+    q.setForwardOnly(true);
+    if (!q.exec(QStringLiteral(
+            "SELECT galleryId, folder, recursive, downscale FROM folder_watches ORDER BY galleryId")))
+        throw failure(QStringLiteral("read the watched folders"), q);
+    QList<FolderWatchRecord> watches;
+    while (q.next())
+        watches.append({q.value(0).toString(), q.value(1).toString(), q.value(2).toInt() != 0,
+                        q.value(3).toInt() != 0});
+    if (q.lastError().isValid())
+        throw failure(QStringLiteral("read the watched folders"), q);
+    return watches;
 }
 
 QList<DbPendingUploads> DbController::select(QSqlQuery &q)

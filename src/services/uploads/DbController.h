@@ -16,6 +16,15 @@
 
 namespace pivra {
 
+// A folder that a gallery watches for new pictures.
+struct FolderWatchRecord
+{
+    QString galleryId;
+    QString folder;
+    bool recursive = false; // sub-folders too
+    bool downscale = true;  // the gallery's down-scale choice, given to every file it queues
+};
+
 // A failure of the upload queue database (not open, a statement that failed).
 class DbError : public Error
 {
@@ -41,7 +50,7 @@ class DbController : public QObject, public Registrable
     Q_OBJECT
 public:
     // The schema version this program writes.
-    static constexpr int schemaVersion = 2;
+    static constexpr int schemaVersion = 3;
     static constexpr const char *fileName = "upload_queue.sqlite";
 
     // `folder` empty: <documents>/PivraStudio.
@@ -82,6 +91,13 @@ public:
     QList<DbPendingUploads> getAllUploads(const QString &galleryId);
     // The record with this id while it is still waiting to be uploaded.
     std::optional<DbPendingUploads> getPendingUpload(qint64 id);
+    // The record with this id, in whatever state it is.
+    std::optional<DbPendingUploads> getUpload(qint64 id);
+
+    // The watched folders, one per gallery: saving a gallery's watch replaces its earlier one.
+    void saveFolderWatch(const FolderWatchRecord &watch);
+    void removeFolderWatch(const QString &galleryId);
+    QList<FolderWatchRecord> folderWatches();
 
 private:
     struct Statements;

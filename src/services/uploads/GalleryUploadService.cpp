@@ -521,6 +521,89 @@ QCoro::Task<bool> GalleryUploadService::resumeUploads(QString galleryId)
     const bool mayStart = co_await waitForRunSlot(galleryId);
     if (!mayStart)
         co_return false;
+    const bool result = co_await runPending(galleryId, false, {});
+    co_return result;
+}
+
+QList<DbPendingUploads> GalleryUploadService::queueFiles(const QStringList &paths,
+                                                         const QString &galleryId, bool downscale)
+{
+    QList<DbPendingUploads> recorded;
+    if (paths.isEmpty() || !ensureDatabase())
+        return recorded;
+    try {
+        for (const QString &path : paths) {
+            DbPendingUploads record;
+            record.fileName = QFileInfo(path).fileName();
+            record.filePath = path;
+            record.galleryId = galleryId;
+            record.downscale = downscale;
+            m_database->insertPendingUpload(record);
+            recorded.append(record);
+        }
+    } catch (const DbError &e) {
+        reportDatabaseFailure(e.message());
+    }
+    if (recorded.isEmpty())
+        return recorded;
+    if (m_currentGalleryId == galleryId) {
+        m_pendingUploads.append(recorded);
+        Q_EMIT pendingUploadsChanged(m_pendingUploads);
+    }
+    if (m_activeRun && m_activeRun->galleryId == galleryId && !m_isCancelled) {
+        m_activeRun->waiting.append(recorded);
+        m_activeRun->total += int(recorded.size());
+        Q_EMIT runQueueGrew();
+    } else {
+        sendPending(galleryId);
+    }
+    return recorded;
+}
+
+void GalleryUploadService::sendPending(const QString &galleryId)
+{
+    // A run of this gallery is going (it takes what is queued for it) or one is already
+    // waiting for its turn; a pause holds everything until the user resumes.
+    if (isPausedByUser(galleryId) || (m_activeRun && m_activeRun->galleryId == galleryId) ||
+        m_sendWhenFree.contains(galleryId))
+        return;
+    m_sendWhenFree.insert(galleryId);
+    fireAndForget(sendPendingWhenFree(galleryId), "sending queued files of a watched folder");
+}
+
+QCoro::Task<> GalleryUploadService::sendPendingWhenFree(QString galleryId)
+{
+    // The service lives until the process ends, so waiting for its own signal is safe.
+    while (m_runActive)
+        co_await qCoro(this, &GalleryUploadService::runFinished);
+    m_sendWhenFree.remove(galleryId);
+    if (isPausedByUser(galleryId))
+        co_return;
+    co_await runPending(galleryId, true, m_linger);
+}
+
+int GalleryUploadService::withdrawUploads(const QList<qint64> &ids)
+{
+    int withdrawn = 0;
+    if (!ensureDatabase())
+        return withdrawn;
+    try {
+        for (const qint64 id : ids) {
+            if (!m_database->getPendingUpload(id))
+                continue;
+            m_database->deletePendingUpload(id);
+            removePending(id);
+            ++withdrawn;
+        }
+    } catch (const DbError &e) {
+        reportDatabaseFailure(e.message());
+    }
+    return withdrawn;
+}
+
+QCoro::Task<bool> GalleryUploadService::runPending(QString galleryId, bool quietWhenEmpty,
+                                                   std::chrono::milliseconds linger)
+{
     if (!ensureDatabase())
         co_return false;
 
@@ -537,6 +620,8 @@ QCoro::Task<bool> GalleryUploadService::resumeUploads(QString galleryId)
             queue.append(record);
     }
     if (queue.isEmpty()) {
+        if (quietWhenEmpty)
+            co_return false;
         QString message = QStringLiteral("There are no pending uploads to resume");
         if (missing == 1)
             message += QStringLiteral(": 1 queued file is missing and is sent once it can be "
@@ -553,7 +638,7 @@ QCoro::Task<bool> GalleryUploadService::resumeUploads(QString galleryId)
     bool overall = false;
     QString failure;
     try {
-        const LoopResult result = co_await uploadQueue(queue, galleryId);
+        const LoopResult result = co_await uploadQueue(queue, galleryId, linger);
         overall = result.overall;
         reportMissingFiles(result.missing);
         if (!m_isCancelled) {
@@ -576,18 +661,36 @@ QCoro::Task<bool> GalleryUploadService::resumeUploads(QString galleryId)
 }
 
 QCoro::Task<GalleryUploadService::LoopResult>
-GalleryUploadService::uploadQueue(QList<DbPendingUploads> queue, QString galleryId)
+GalleryUploadService::uploadQueue(QList<DbPendingUploads> queue, QString galleryId,
+                                  std::chrono::milliseconds linger)
 {
     LoopResult result;
     result.total = int(queue.size());
     RunQueue run;
     run.waiting = std::move(queue);
+    run.galleryId = galleryId;
+    run.total = result.total;
+    run.linger = linger;
+    m_activeRun = &run;
     // Whatever ends the run, the copy made ahead is waited for and deleted before it ends.
     std::exception_ptr failure;
     try {
-        while (!run.waiting.isEmpty()) {
+        for (;;) {
             if (m_isCancelled)
                 break;
+            if (run.waiting.isEmpty()) {
+                if (run.linger <= std::chrono::milliseconds(0))
+                    break;
+                // Files that land one after another go out in this run.
+                setUploadProgress(UploadProgress(result.count, run.total, 1.0,
+                                                 QStringLiteral("Waiting for new files..."),
+                                                 QStringLiteral("Uploading")));
+                co_await qCoro(this, &GalleryUploadService::runQueueGrew, run.linger);
+                if (run.waiting.isEmpty())
+                    break;
+                continue;
+            }
+            result.total = run.total;
             const qint64 id = run.waiting.takeFirst().id;
             // The queue database decides: a record the user removed since the run began (or
             // that another program finished or failed) is not sent.
@@ -612,6 +715,7 @@ GalleryUploadService::uploadQueue(QList<DbPendingUploads> queue, QString gallery
                 UploadProgress(result.count, result.total,
                                result.total > 0 ? double(result.count) / result.total : 0.0, name,
                                QStringLiteral("Uploading")));
+            Q_EMIT uploadStarted(id, galleryId);
             const FileOutcome outcome = co_await sendFile(*record, galleryId, &run);
             // Refused before its copy was needed: the copy made ahead for it goes.
             co_await discardCopyAhead(&run, id);
@@ -620,6 +724,9 @@ GalleryUploadService::uploadQueue(QList<DbPendingUploads> queue, QString gallery
     } catch (...) {
         failure = std::current_exception();
     }
+    // From here on, newly queued files wait for the next run.
+    m_activeRun = nullptr;
+    result.total = run.total;
     co_await discardCopyAhead(&run);
     if (failure)
         std::rethrow_exception(failure);
@@ -739,6 +846,7 @@ GalleryUploadService::sendFile(DbPendingUploads record, QString galleryId, RunQu
     CopyCleanup copy;
     bool copyTaken = false;
     UploadFileTimings timings;
+    timings.recordId = record.id;
     timings.fileName = record.fileNameText();
 
     // A storage address that has expired (403) is renewed once.

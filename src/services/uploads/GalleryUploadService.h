@@ -9,6 +9,7 @@
 #include <QList>
 #include <QObject>
 #include <QPointer>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -27,6 +28,7 @@ class UserNotifier;
 // How long the steps of one uploaded file took: for the developer log and the upload benchmark.
 struct UploadFileTimings
 {
+    qint64 recordId = DbPendingUploads::unassignedId;
     QString fileName;
     qint64 bytesSent = 0;
     // Making the down-scaled copy on the worker, start to finish (zero when none was made).
@@ -119,6 +121,24 @@ public:
     // Removes these records from the queue (as the ticked ones are removed).
     void deleteUploads(QList<DbPendingUploads> records);
 
+    // Records files that a watched folder delivered (one write each, like a drop) and has them
+    // sent: a run of this gallery that is going takes them at the end of its queue; otherwise a
+    // run over the gallery's pending files starts as soon as no other run is going, instead of
+    // being refused. While the user has paused this gallery's uploads they are only recorded.
+    // Answers the records made; a queue failure is reported and ends the recording there.
+    QList<DbPendingUploads> queueFiles(const QStringList &paths, const QString &galleryId,
+                                       bool downscale);
+    // Has the gallery's pending files sent, as queueFiles does, without recording new ones.
+    void sendPending(const QString &galleryId);
+    // Withdraws records without a notice (a watched file that was removed before it was sent);
+    // a run that holds them does not send them. Answers how many were still waiting.
+    int withdrawUploads(const QList<qint64> &ids);
+    // The user paused this gallery's uploads and has not resumed them since.
+    bool isPausedByUser(const QString &galleryId) const
+    {
+        return m_isCancelled && m_currentGalleryId == galleryId;
+    }
+
     // Deletes, on a worker thread, the copies left in the working folder by a run that ended
     // abruptly. Runs wait for it before they make a copy of their own.
     QFuture<int> removeLeftoverCopies();
@@ -149,6 +169,9 @@ public:
     // Whether the next file's copy is made while the current file travels (on by default; the
     // benchmark turns it off to measure what it gains).
     void setPrepareAhead(bool on) { m_prepareAhead = on; }
+    // How long a run started by sendPending waits for more files before it ends, so files that
+    // land one after another are sent by one run (tests shorten it).
+    void setLinger(std::chrono::milliseconds linger) { m_linger = linger; }
 
     // The skipped-files report for a non-empty list of names.
     static QString skippedFilesMessage(const QStringList &names);
@@ -167,6 +190,10 @@ Q_SIGNALS:
     // that shows the gallery listens for its end.
     void runStarted(const QString &galleryId);
     void runFinished(const QString &galleryId, bool result);
+    // The run begins to send this record (asks for its upload address).
+    void uploadStarted(qint64 recordId, const QString &galleryId);
+    // Records were added to the queue of the run that is going.
+    void runQueueGrew();
     // A file was uploaded and confirmed; how long its copy and its transfer took.
     void fileUploaded(const pivra::UploadFileTimings &timings);
 
@@ -214,6 +241,10 @@ private:
             QCoro::Task<PreparedCopy> copy;
         };
         std::optional<Ahead> ahead;
+        QString galleryId;
+        int total = 0;
+        // When the queue is empty, how long to wait for more files before the run ends.
+        std::chrono::milliseconds linger{0};
     };
 
     QCoro::Task<bool> waitForRunSlot(QString galleryId);
@@ -221,7 +252,11 @@ private:
     void beginRun(const QString &galleryId);
     void endRun(const QString &galleryId, bool result);
     QCoro::Task<bool> runNewFiles(QStringList paths, QString galleryId, bool downscale);
-    QCoro::Task<LoopResult> uploadQueue(QList<DbPendingUploads> queue, QString galleryId);
+    QCoro::Task<LoopResult> uploadQueue(QList<DbPendingUploads> queue, QString galleryId,
+                                        std::chrono::milliseconds linger = {});
+    QCoro::Task<bool> runPending(QString galleryId, bool quietWhenEmpty,
+                                 std::chrono::milliseconds linger);
+    QCoro::Task<> sendPendingWhenFree(QString galleryId);
     QCoro::Task<FileOutcome> sendFile(DbPendingUploads record, QString galleryId, RunQueue *run);
     QCoro::Task<PreparedCopy> makeCopy(QString path);
     // The file's copy: the one made ahead for it, or one made now.
@@ -268,6 +303,11 @@ private:
     QThreadPool *m_workerPool = nullptr;
     bool m_prepareAhead = true;
     QFuture<int> m_leftoverCleanup;
+    std::chrono::milliseconds m_linger{3000};
+    // The queue of the run that is going (while it works through it), so files can join it.
+    RunQueue *m_activeRun = nullptr;
+    // Galleries whose pending files wait for the current run to end.
+    QSet<QString> m_sendWhenFree;
 };
 
 // Tells front ends that exist before the upload service (the window's progress panel) which

@@ -14,6 +14,8 @@
 #include "core/Registry.h"
 #include "data/auth/Storage.h"
 #include "data/auth/TokenStorage.h"
+#include "services/uploads/DbController.h"
+#include "services/uploads/FolderWatchService.h"
 #include "services/uploads/GalleryUploadService.h"
 #include "support/QuickItems.h"
 #include "support/ServiceProcess.h"
@@ -540,6 +542,32 @@ private Q_SLOTS:
         QCOMPARE(Notifier::instance()->snackbarTitle(), QStringLiteral("Upload Warning"));
         QCOMPARE(Notifier::instance()->snackbarMessage(),
                  QStringLiteral("File twice.jpg already exists in gallery"));
+    }
+
+    // The uploads section watches a folder: its path, what was sent and what waits; stopping
+    // forgets the watch.
+    void aWatchedFolderShowsWhatWasSentAndStops()
+    {
+        const QString gallery = stateId("small_gallery_id");
+        auto *controller = openGallery(gallery, GalleryTypes::digitalGallery);
+        click(findVisible(QStringLiteral("galleryNavUploads")));
+        QTRY_VERIFY(findVisible(QStringLiteral("watchFolderButton")));
+        QVERIFY(findVisible(QStringLiteral("includeSubFoldersCheck")));
+
+        QTemporaryDir folder;
+        QVERIFY(controller->folderWatch()->watchFolder(folder.path(), false));
+        QTRY_VERIFY(findVisible(QStringLiteral("stopWatchingButton")));
+        QCOMPARE(textOf(QStringLiteral("watchedFolderText")), folder.path());
+        QVERIFY(test::writeJpeg(folder.filePath(QStringLiteral("watched1.jpg"))));
+        QTRY_COMPARE_WITH_TIMEOUT(textOf(QStringLiteral("watchSentChip")), QStringLiteral("1 sent"),
+                                  20000);
+        QCOMPARE(textOf(QStringLiteral("watchWaitingChip")), QStringLiteral("0 waiting"));
+        test::saveShot(window, QStringLiteral("uploads-watching"));
+
+        click(findVisible(QStringLiteral("stopWatchingButton")));
+        QTRY_VERIFY(findVisible(QStringLiteral("watchFolderButton")));
+        QVERIFY(!FolderWatchService::to()->isWatching(gallery));
+        QVERIFY(DbController::to()->folderWatches().isEmpty());
     }
 
     // Last: the second close really closes the window.

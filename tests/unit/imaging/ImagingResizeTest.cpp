@@ -613,6 +613,36 @@ private slots:
         QCOMPARE(readFile(in), bytes);
     }
 
+    // A file being written is not whole until its last byte is there.
+    void wholenessOfAFile_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<bool>("whole");
+        JpegRecipe recipe;
+        recipe.width = 400;
+        recipe.height = 300;
+        recipe.pixel = [](int x, int y) { return QColor((x * 5) % 256, (y * 3) % 256, 90); };
+        const QByteArray good = makeJpeg(recipe);
+        QTest::newRow("whole") << good << true;
+        QTest::newRow("whole, stray bytes after it") << good + QByteArray("\0\0", 2) << true;
+        QTest::newRow("half written") << good.left(good.size() / 2) << false;
+        QTest::newRow("all but the end marker") << good.left(good.size() - 2) << false;
+        QTest::newRow("header only") << good.left(120) << false;
+        QTest::newRow("empty") << QByteArray() << false;
+        QTest::newRow("text") << QByteArray("not a picture\n") << false;
+    }
+
+    void wholenessOfAFile()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(bool, whole);
+        const QString file = store("landing.jpg", bytes);
+        std::string error;
+        QCOMPARE(pivra::isWholeJpeg(file.toStdString(), &error), whole);
+        QCOMPARE(error.empty(), whole);
+        QCOMPARE(readFile(file), bytes);
+    }
+
     // Files made to exhaust memory or time are refused before the work, whether the picture
     // would be down-scaled or copied, and nothing is left behind.
     void hostileFilesAreRefused_data()

@@ -255,7 +255,8 @@ private Q_SLOTS:
         added.downscale = true;
         db.insertPendingUpload(added);
         db.closeDb();
-        QCOMPARE(rawQuery(path, QStringLiteral("PRAGMA user_version")).toInt(), 2);
+        QCOMPARE(rawQuery(path, QStringLiteral("PRAGMA user_version")).toInt(),
+                 DbController::schemaVersion);
     }
 
     void theChoiceAndTheFailureStayWithTheRecord()
