@@ -9,7 +9,7 @@ const QList<Command> &commands()
 {
     static const QList<Command> table{
         loginCommand(),      logoutCommand(),   projectsCommand(),
-        galleriesCommand(),  uploadCommand(),   resumeCommand(),
+        galleriesCommand(),  uploadCommand(),   resumeCommand(),   watchCommand(),
         selectionsCommand(), findCopyCommand(), downloadSelectedCommand(),
     };
     return table;

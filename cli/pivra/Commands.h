@@ -15,6 +15,7 @@ Command projectsCommand();
 Command galleriesCommand();
 Command uploadCommand();
 Command resumeCommand();
+Command watchCommand();
 Command selectionsCommand();
 Command findCopyCommand();
 Command downloadSelectedCommand();

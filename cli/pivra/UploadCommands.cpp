@@ -1,5 +1,5 @@
-// pivra upload GALLERY FILES... and pivra resume GALLERY: JPEG files into a gallery through the
-// same upload queue as the app. Every file is recorded in the queue database
+// pivra upload GALLERY FILES..., pivra resume GALLERY and pivra watch GALLERY DIR: JPEG files
+// into a gallery through the same upload queue as the app. Every file is recorded in the queue database
 // (<documents>/PivraStudio) before anything is sent, then the files go one at a time. An
 // interrupted run (closed terminal, crash, kill) loses nothing: "pivra resume" (or "pivra upload
 // --resume" with the same files) sends what it left pending, and the app's gallery screen offers
@@ -14,9 +14,11 @@
 
 #include "core/Registry.h"
 #include "services/uploads/DbController.h"
+#include "services/uploads/FolderWatchService.h"
 #include "services/uploads/GalleryUploadService.h"
 
 #include <QCoreApplication>
+#include <QCoro/QCoroSignal>
 #include <QFileInfo>
 #include <QSet>
 #include <QSocketNotifier>
@@ -35,16 +37,37 @@ void onInterrupt(int)
     [[maybe_unused]] const auto written = ::write(interruptPipe[1], &byte, 1);
 }
 
+// Ctrl+C and SIGTERM, delivered through the event loop: the notifier fires once per signal
+// (the handler itself only writes a byte). Null when the pipe cannot be made.
+QSocketNotifier *interrupts()
+{
+    static QSocketNotifier *notifier = [] () -> QSocketNotifier * {
+        if (::pipe(interruptPipe) != 0)
+            return nullptr;
+        auto *created = new QSocketNotifier(interruptPipe[0], QSocketNotifier::Read,
+                                            QCoreApplication::instance());
+        QObject::connect(created, &QSocketNotifier::activated, created, [] {
+            char byte = 0;
+            [[maybe_unused]] const auto read = ::read(interruptPipe[0], &byte, 1);
+        });
+        struct sigaction action = {};
+        action.sa_handler = onInterrupt;
+        sigemptyset(&action.sa_mask);
+        action.sa_flags = SA_RESTART;
+        sigaction(SIGINT, &action, nullptr);
+        sigaction(SIGTERM, &action, nullptr);
+        return created;
+    }();
+    return notifier;
+}
+
 // First Ctrl+C: pause after the current file. Second: leave at once (the queue is safe).
 void installInterruptHandling(GalleryUploadService *service)
 {
-    if (::pipe(interruptPipe) != 0)
+    QSocketNotifier *notifier = interrupts();
+    if (!notifier)
         return;
-    auto *notifier =
-        new QSocketNotifier(interruptPipe[0], QSocketNotifier::Read, QCoreApplication::instance());
     QObject::connect(notifier, &QSocketNotifier::activated, service, [service] {
-        char byte = 0;
-        [[maybe_unused]] const auto read = ::read(interruptPipe[0], &byte, 1);
         static int count = 0;
         if (++count == 1 && service->isRunActive()) {
             printLine(
@@ -58,12 +81,6 @@ void installInterruptHandling(GalleryUploadService *service)
             std::_Exit(Interrupted);
         }
     });
-    struct sigaction action = {};
-    action.sa_handler = onInterrupt;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESTART;
-    sigaction(SIGINT, &action, nullptr);
-    sigaction(SIGTERM, &action, nullptr);
 }
 
 const QCommandLineOption galleryOption(QStringLiteral("gallery"),
@@ -163,20 +180,29 @@ QCoro::Task<int> run(GalleryUploadService *service, DbController *db, Options op
     co_return ok ? Success : Failed;
 }
 
+// The app's upload queue database, registered for the services; null (with the reason printed)
+// when it cannot be used.
+DbController *openQueue()
+{
+    auto *db = ServiceRegistry::instance().put(std::make_unique<DbController>(), {}, true);
+    if (!db->isOpen()) {
+        printLine(QStringLiteral("pivra: the upload queue cannot be used: ") + db->openError(),
+                  stderr);
+        return nullptr;
+    }
+    printLine(QStringLiteral("Upload queue: ") + db->databasePath());
+    return db;
+}
+
 // The shared work of "upload" and "resume".
 QCoro::Task<int> upload(const QCommandLineParser *parser, Options options)
 {
     const int signedIn = co_await Session::signIn(parser);
     if (signedIn != Success)
         co_return signedIn;
-    auto &registry = ServiceRegistry::instance();
-    auto *db = registry.put(std::make_unique<DbController>(), {}, true);
-    if (!db->isOpen()) {
-        printLine(QStringLiteral("pivra: the upload queue cannot be used: ") + db->openError(),
-                  stderr);
+    DbController *db = openQueue();
+    if (!db)
         co_return Failed;
-    }
-    printLine(QStringLiteral("Upload queue: ") + db->databasePath());
 
     GalleryUploadService *service = GalleryUploadService::to();
     service->setFinishPause(std::chrono::milliseconds(0));
@@ -238,7 +264,89 @@ QCoro::Task<int> resume(const QCommandLineParser *parser)
     co_return code;
 }
 
+const QCommandLineOption recursiveOption(QStringLiteral("recursive"),
+                                         QStringLiteral("Also watch the folder's sub-folders."));
+
+void addWatchOptions(QCommandLineParser &parser)
+{
+    parser.addOptions({recursiveOption, originalOption, accessOption, refreshOption});
+    parser.addPositionalArgument(QStringLiteral("GALLERY"), QStringLiteral("The gallery's id."));
+    parser.addPositionalArgument(QStringLiteral("DIR"), QStringLiteral("The folder to watch."));
+}
+
+// Sends every JPEG that lands in the folder, once it is complete, until Ctrl+C. Ctrl+C ends the
+// watch (it is forgotten) after the file in hand; a killed process leaves it remembered, and
+// the next "pivra watch" or the app takes it up again with what arrived meanwhile.
+QCoro::Task<int> watchFolder(const QCommandLineParser *parser)
+{
+    const QString command = QStringLiteral("watch");
+    const QStringList positional = parser->positionalArguments();
+    if (positional.size() != 2)
+        co_return usageError(command, QStringLiteral("give the gallery and the folder"));
+    const QString gallery = positional.at(0);
+    const QString folder = QFileInfo(positional.at(1)).absoluteFilePath();
+    const int signedIn = co_await Session::signIn(parser);
+    if (signedIn != Success)
+        co_return signedIn;
+    if (!openQueue())
+        co_return Failed;
+    QSocketNotifier *stop = interrupts();
+    if (!stop) {
+        printLine(QStringLiteral("pivra watch: cannot listen for Ctrl+C"), stderr);
+        co_return Failed;
+    }
+
+    GalleryUploadService *uploads = GalleryUploadService::to();
+    uploads->setFinishPause(std::chrono::milliseconds(0));
+    FolderWatchService *watches = FolderWatchService::to();
+    const auto thisGallery = [gallery](const QString &id) { return id == gallery; };
+    QObject::connect(watches, &FolderWatchService::fileSent, watches,
+                     [thisGallery](const QString &id, const QString &name) {
+                         if (thisGallery(id))
+                             printLine(QStringLiteral("sent ") + name);
+                     });
+    QObject::connect(watches, &FolderWatchService::fileFailed, watches,
+                     [thisGallery](const QString &id, const QString &name, const QString &reason) {
+                         if (thisGallery(id))
+                             printLine(QStringLiteral("not sent: %1: %2").arg(name, reason), stderr);
+                     });
+    QObject::connect(watches, &FolderWatchService::pausedChanged, watches,
+                     [thisGallery](const QString &id, bool paused) {
+                         if (thisGallery(id))
+                             printLine(paused ? QStringLiteral("The folder is not there; waiting "
+                                                               "for it to come back.")
+                                              : QStringLiteral("The folder is back."));
+                     });
+    QString why;
+    if (!watches->startWatching(gallery, folder, parser->isSet(recursiveOption),
+                                !parser->isSet(originalOption), &why)) {
+        printLine(QStringLiteral("pivra watch: ") + why, stderr);
+        co_return Failed;
+    }
+    printLine(QStringLiteral("Watching %1 (Ctrl+C to stop).").arg(folder));
+
+    co_await qCoro(stop, &QSocketNotifier::activated);
+    watches->stopWatching(gallery);
+    if (uploads->isRunActive()) {
+        printLine(QStringLiteral("Stopping after the current file (Ctrl+C again to stop now)..."),
+                  stderr);
+        QObject::connect(stop, &QSocketNotifier::activated, stop, [] { std::_Exit(Interrupted); });
+        uploads->cancelUpload();
+        co_await qCoro(uploads, &GalleryUploadService::runFinished);
+    }
+    printLine(QStringLiteral("Stopped watching. Files not yet sent stay queued; \"pivra resume\" "
+                             "sends them."));
+    co_return Success;
+}
+
 } // namespace
+
+Command watchCommand()
+{
+    return {QStringLiteral("watch"), QStringLiteral("GALLERY DIR"),
+            QStringLiteral("Send every JPEG that lands in a folder, once complete, until Ctrl+C."),
+            &addWatchOptions, &watchFolder};
+}
 
 Command uploadCommand()
 {

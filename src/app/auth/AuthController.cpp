@@ -8,6 +8,7 @@
 #include "data/api/ApiClient.h"
 #include "data/auth/ApiAuthRepository.h"
 #include "data/auth/TokenRefresher.h"
+#include "services/uploads/FolderWatchService.h"
 
 #include <QPointer>
 
@@ -117,11 +118,13 @@ QCoro::Task<> AuthController::logout()
     // The tokens leave memory before the first suspension, so the sign-in screen opens at once
     // while the protected store may still take its time.
     auto removal = forgetTokens();
+    auto &registry = ServiceRegistry::instance();
+    if (registry.isRegistered<FolderWatchService>(QString::fromLatin1(FolderWatchService::tag)))
+        FolderWatchService::to()->suspendAll();
     Navigator::instance()->offAllNamed(QStringLiteral("/login"));
     const bool removed = co_await std::move(removal);
     if (!self || removed)
         co_return;
-    auto &registry = ServiceRegistry::instance();
     if (registry.isRegistered<UserNotifier>())
         registry.find<UserNotifier>()->showNotice(QStringLiteral("Signed out"),
                                                   QString::fromLatin1(keychainRemovalFailedMessage),

@@ -602,6 +602,15 @@ void FolderWatchService::stopWatching(const QString &galleryId)
     }
 }
 
+void FolderWatchService::suspendAll()
+{
+    const QStringList galleries = m_watches.keys();
+    for (const QString &galleryId : galleries) {
+        delete m_watches.take(galleryId);
+        Q_EMIT watchStopped(galleryId);
+    }
+}
+
 void FolderWatchService::resumeSavedWatches()
 {
     if (!m_database || (!m_database->isOpen() && !m_database->initDatabase()))

@@ -184,6 +184,9 @@ public:
     void stopWatching(const QString &galleryId);
     // Starts every remembered watch that is not running yet; once per sign-in is enough.
     void resumeSavedWatches();
+    // Signing out: every running watch stops (nothing is sent without a signed-in user) but
+    // stays remembered, so the next sign-in starts it again.
+    void suspendAll();
     // The gallery's down-scale choice changed: files queued from now on keep the new one.
     void setDownscale(const QString &galleryId, bool downscale);
 

@@ -347,6 +347,30 @@ private Q_SLOTS:
         QVERIFY(client.stack.db->folderWatches().isEmpty());
     }
 
+    // Signing out stops every watch but forgets none: the next sign-in sends what arrived
+    // meanwhile.
+    void signingOutSuspendsTheWatchesUntilTheNextSignIn()
+    {
+        Client client;
+        QVERIFY(client.build(fixture, quick()));
+        const QString gallery = fixture.createGallery(QStringLiteral("watch sign-out"));
+        QTemporaryDir folder;
+        QVERIFY(client.watches->startWatching(gallery, folder.path(), false, false));
+        QVERIFY(writeJpeg(folder.filePath(QStringLiteral("before.jpg"))));
+        QTRY_COMPARE_WITH_TIMEOUT(client.watches->status(gallery)->sent, 1, 10000);
+
+        client.watches->suspendAll();
+        QVERIFY(!client.watches->isWatching(gallery));
+        QCOMPARE(client.stack.db->folderWatches().size(), 1);
+        QVERIFY(writeJpeg(folder.filePath(QStringLiteral("meanwhile.jpg")), 90, 60));
+
+        client.watches->resumeSavedWatches();
+        QVERIFY(client.watches->isWatching(gallery));
+        QTRY_COMPARE_WITH_TIMEOUT(fixture.galleryNameCounts(gallery),
+                                  once({QStringLiteral("before.jpg"), QStringLiteral("meanwhile.jpg")}),
+                                  15000);
+    }
+
     // The watching process is killed while files still land; started again, it takes the
     // remembered watch up and sends what arrived meanwhile: each file exactly once.
     void aKilledWatchResumesAndSendsEachFileOnce()

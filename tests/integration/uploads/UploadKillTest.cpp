@@ -285,6 +285,48 @@ private Q_SLOTS:
             manyPaths, manyNames, Front::Commands);
     }
 
+    // "pivra watch" sends what lands in the folder until Ctrl+C (here SIGTERM, handled the same),
+    // then ends cleanly and forgets the watch.
+    void pivraWatchSendsWhatLandsUntilStopped()
+    {
+        QTemporaryDir home;
+        QTemporaryDir folder;
+        const QString gallery = fixture.createGallery(QStringLiteral("pivra watch"));
+        QProcess watch;
+        watch.setProcessEnvironment(environment(home.path()));
+        watch.start(qEnvironmentVariable("PIVRA_BIN"),
+                    {QStringLiteral("watch"), gallery, folder.path()});
+        QVERIFY2(watch.waitForStarted(), qPrintable(watch.errorString()));
+        QByteArray output;
+        const auto waitFor = [&](const QByteArray &text) {
+            return QTest::qWaitFor(
+                [&] {
+                    output += watch.readAllStandardOutput();
+                    return output.contains(text) || watch.state() == QProcess::NotRunning;
+                },
+                30000);
+        };
+        QVERIFY(waitFor("Watching"));
+        const QStringList landed{QStringLiteral("W_1.jpg"), QStringLiteral("W_2.jpg"),
+                                 QStringLiteral("W_3.jpg")};
+        for (const QString &name : landed)
+            QVERIFY(writeJpeg(folder.filePath(name), 200, 150));
+        for (const QString &name : landed)
+            QVERIFY2(waitFor("sent " + name.toUtf8()), output.constData());
+
+        watch.terminate();
+        QVERIFY(watch.waitForFinished(30000));
+        QCOMPARE(watch.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(watch.exitCode(), 0);
+        QMap<QString, int> expected;
+        for (const QString &name : landed)
+            expected[name] = 1;
+        QCOMPARE(fixture.galleryNameCounts(gallery), expected);
+        DbController queue(home.path() + QStringLiteral("/Documents/PivraStudio"));
+        QVERIFY(queue.initDatabase());
+        QVERIFY(queue.folderWatches().isEmpty());
+    }
+
     void killedWhileTheNextCopyIsMadeThenResumed()
     {
         // Each file travels slowly enough that the next one's copy is made meanwhile.
