@@ -180,7 +180,9 @@ bool benchLatency(int files, int seconds)
     QTemporaryDir folder;
     QHash<qint64, QString> pathOfRecord;
     QHash<QString, qint64> judgedAt;
-    QHash<QString, qint64> startedAt;
+    // A run may start a record before the watch has reported queueing it: start times are kept
+    // by record and matched to files once every upload started.
+    QHash<qint64, qint64> startedAtRecord;
     QHash<QString, qint64> writtenAt;
     QObject::connect(stack.watches.get(), &FolderWatchService::fileQueued,
                      [&](const QString &, const QString &path, qint64 id) {
@@ -189,9 +191,8 @@ bool benchLatency(int files, int seconds)
                      });
     QObject::connect(stack.uploads.get(), &GalleryUploadService::uploadStarted,
                      [&](qint64 id, const QString &) {
-                         const QString path = pathOfRecord.value(id);
-                         if (!startedAt.contains(path))
-                             startedAt[path] = now();
+                         if (!startedAtRecord.contains(id))
+                             startedAtRecord[id] = now();
                      });
     if (!stack.watches->startWatching(gallery, folder.path(), false, false))
         return false;
@@ -223,17 +224,23 @@ bool benchLatency(int files, int seconds)
         }
     }
     const auto cpuBefore = cpuSeconds();
-    if (!spinUntil([&] { return startedAt.size() == files; },
+    if (!spinUntil([&] { return startedAtRecord.size() == files; },
                    std::chrono::seconds(seconds + 120))) {
-        print(QStringLiteral("only %1 of %2 uploads started").arg(startedAt.size()).arg(files));
+        print(QStringLiteral("only %1 of %2 uploads started")
+                  .arg(startedAtRecord.size())
+                  .arg(files));
         return false;
     }
+    QHash<QString, qint64> startedAt;
+    for (auto it = startedAtRecord.cbegin(); it != startedAtRecord.cend(); ++it)
+        startedAt[pathOfRecord.value(it.key())] = it.value();
     const auto cpu = cpuSeconds() - cpuBefore;
     QList<qint64> fromWrite;
     QList<qint64> fromJudged;
     for (auto it = startedAt.cbegin(); it != startedAt.cend(); ++it) {
         fromWrite.append(it.value() - writtenAt.value(it.key()));
-        fromJudged.append(it.value() - judgedAt.value(it.key()));
+        // Started before the queueing was reported: no wait after the judgement.
+        fromJudged.append(std::max<qint64>(0, it.value() - judgedAt.value(it.key())));
     }
     print(QStringLiteral("  last byte written -> upload start: %1").arg(percentiles(fromWrite)));
     print(QStringLiteral("  judged complete   -> upload start: %1").arg(percentiles(fromJudged)));

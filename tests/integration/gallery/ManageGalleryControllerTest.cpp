@@ -539,7 +539,10 @@ private Q_SLOTS:
         QTRY_VERIFY(!controller.isLoading());
         QCOMPARE(controller.uploadedImages()->count(), fixture.galleryImages(small).size());
         QVERIFY(controller.uploadedImages()->count() > 0);
-        const QStringList failures = notifier->messagesTitled(QStringLiteral("Upload Queue Error"));
+        // One notice that the queue cannot be used, naming the file.
+        const QStringList failures =
+            notifier->messagesTitled(QStringLiteral("Upload Queue Error")) +
+            notifier->messagesTitled(QStringLiteral("Upload Queue Unavailable"));
         QCOMPARE(failures.size(), 1);
         QVERIFY2(failures.first().contains(path), qPrintable(failures.first()));
     }

@@ -170,14 +170,16 @@ private Q_SLOTS:
         const QString gallery = fixture.createGallery(QStringLiteral("watch 200"));
         QTemporaryDir folder;
 
+        // A run may start a record before the watch has reported queueing it: start times are
+        // kept by record and matched to files at the end.
         QHash<qint64, QString> pathOfRecord;
-        QHash<QString, qint64> startedAt;
+        QHash<qint64, qint64> startedAtRecord;
         connect(client.watches.get(), &FolderWatchService::fileQueued, this,
                 [&](const QString &, const QString &path, qint64 id) { pathOfRecord[id] = path; });
         connect(client.stack.service.get(), &GalleryUploadService::uploadStarted, this,
                 [&](qint64 id, const QString &) {
-                    if (!startedAt.contains(pathOfRecord.value(id)))
-                        startedAt[pathOfRecord.value(id)] = now();
+                    if (!startedAtRecord.contains(id))
+                        startedAtRecord[id] = now();
                 });
         QVERIFY(client.watches->startWatching(gallery, folder.path(), false, false));
 
@@ -204,7 +206,11 @@ private Q_SLOTS:
         const auto uploaded = uploadedSizes(gallery);
         for (auto it = sizes.cbegin(); it != sizes.cend(); ++it)
             QCOMPARE(uploaded.value(it.key()), it.value());
+        QHash<QString, qint64> startedAt;
+        for (auto it = startedAtRecord.cbegin(); it != startedAtRecord.cend(); ++it)
+            startedAt[pathOfRecord.value(it.key())] = it.value();
         QCOMPARE(startedAt.size(), 200);
+        QVERIFY(!startedAt.contains(QString()));
         for (auto it = startedAt.cbegin(); it != startedAt.cend(); ++it)
             QVERIFY2(it.value() >= writer.finishedAt.value(it.key()), qPrintable(it.key()));
         const auto status = client.watches->status(gallery);

@@ -12,14 +12,14 @@ trap 'rm -rf "$scratch"' EXIT
 failures=0
 fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
 
-install_part() { # component, or "all" -> prints the files installed, relative to the root
+install_part() { # component, or "all" -> prints the files and links installed, relative to the root
   local dest="$scratch/$1"
   if [ "$1" = all ]; then
     cmake --install "$build" --prefix "$dest/usr" >/dev/null
   else
     cmake --install "$build" --prefix "$dest/usr" --component "$1" >/dev/null
   fi
-  (cd "$dest" && find . -type f | sed 's|^\./||' | sort)
+  (cd "$dest" && find . \( -type f -o -type l \) | sed 's|^\./||' | sort)
 }
 
 studio_files="$(install_part studio)"
