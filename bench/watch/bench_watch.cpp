@@ -210,9 +210,11 @@ bool benchLatency(int files, int seconds)
             folder.filePath(QStringLiteral("EV_%1.jpg").arg(i, 4, 10, QLatin1Char('0')));
         const QByteArray bytes = pictures.at(i % pictures.size());
         const int pieces = i % 5 == 0 ? 5 : 1;
+        // Precise timers: coarse ones may fire 5 % off and write a file's pieces out of order.
         for (int piece = 0; piece < pieces; ++piece) {
             QTimer::singleShot(
-                i * spacing + piece * 1000, &writer, [&, path, bytes, piece, pieces] {
+                i * spacing + piece * 1000, Qt::PreciseTimer, &writer,
+                [&, path, bytes, piece, pieces] {
                     QFile file(path);
                     file.open(piece == 0 ? QIODevice::WriteOnly : QIODevice::Append);
                     const qsizetype from = bytes.size() * piece / pieces;

@@ -69,27 +69,36 @@ public:
 
     void add(Plan plan)
     {
-        const int pieces = std::max(1, plan.pieces);
-        for (int piece = 0; piece < pieces; ++piece) {
-            QTimer::singleShot(plan.startMs + piece * plan.gapMs, this,
-                               [this, plan, piece, pieces] {
-                                   const qsizetype size = plan.bytes.size();
-                                   const qsizetype from = size * piece / pieces;
-                                   const qsizetype to = size * (piece + 1) / pieces;
-                                   QFile file(plan.path);
-                                   file.open(piece == 0 ? QIODevice::WriteOnly : QIODevice::Append);
-                                   file.write(plan.bytes.mid(from, to - from));
-                                   file.close();
-                                   if (piece == pieces - 1)
-                                       finishedAt[plan.path] = now();
-                               });
-        }
+        // Precise timers, and each piece scheduled by the one before it: coarse timers may fire
+        // up to 5 % off, which reorders pieces, and a second piece that lands first is cut
+        // away again by the first one (which creates the file).
+        QTimer::singleShot(plan.startMs, Qt::PreciseTimer, this,
+                           [this, plan] { writePiece(plan, 0); });
         ++planned;
     }
     bool done() const { return finishedAt.size() == planned; }
 
     QHash<QString, qint64> finishedAt;
     int planned = 0;
+
+private:
+    void writePiece(const Plan &plan, int piece)
+    {
+        const int pieces = std::max(1, plan.pieces);
+        const qsizetype size = plan.bytes.size();
+        const qsizetype from = size * piece / pieces;
+        const qsizetype to = size * (piece + 1) / pieces;
+        QFile file(plan.path);
+        file.open(piece == 0 ? QIODevice::WriteOnly : QIODevice::Append);
+        file.write(plan.bytes.mid(from, to - from));
+        file.close();
+        if (piece == pieces - 1) {
+            finishedAt[plan.path] = now();
+            return;
+        }
+        QTimer::singleShot(plan.gapMs, Qt::PreciseTimer, this,
+                           [this, plan, piece] { writePiece(plan, piece + 1); });
+    }
 };
 
 } // namespace
@@ -165,11 +174,6 @@ private Q_SLOTS:
     // it was written completely.
     void everyFileArrivesOnceAndOnlyWhenComplete()
     {
-        // Known fault, open: in one clean-build run under load, EVT_0125 (written in five pieces)
-        // went up with 803 of its 1004 bytes. Until the cause is found this case runs only on
-        // request, so the suite does not pass or fail by chance.
-        if (!qEnvironmentVariableIsSet("PIVRA_WATCH_STRESS"))
-            QSKIP("a part-written file was once sent under load (open); set PIVRA_WATCH_STRESS=1 to run");
         Client client;
         QVERIFY(client.build(fixture, quick()));
         const QString gallery = fixture.createGallery(QStringLiteral("watch 200"));
