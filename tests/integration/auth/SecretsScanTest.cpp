@@ -2,32 +2,23 @@
 // category switched on, then a search for the passwords and every token the session held in
 // everything it logged and every file it left in the user's folders. None may appear.
 
+#include "AppAgainstService.h"
 #include "app/auth/AuthController.h"
 #include "app/auth/LoginController.h"
-#include "app/connectivity/ConnectivityController.h"
 #include "app/home/HomeController.h"
 #include "app/kit/AppDialogs.h"
 #include "app/navigation/Navigator.h"
-#include "app/routes/AppPages.h"
-#include "app/startup/InitialBindings.h"
-#include "core/AppSettings.h"
 #include "core/Registry.h"
-#include "data/auth/Storage.h"
 #include "data/auth/TokenStorage.h"
-#include "support/FakeSecureStore.h"
-#include "support/ServiceProcess.h"
 #include "support/TaskWait.h"
 
 #include <QDirIterator>
 #include <QLoggingCategory>
 #include <QMutex>
-#include <QSettings>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
 using namespace pivra;
-using namespace std::chrono_literals;
 
 namespace {
 
@@ -66,26 +57,8 @@ private Q_SLOTS:
         QLoggingCategory::setFilterRules(QStringLiteral("*.debug=true\nqt.*.debug=false"));
         previousHandler = qInstallMessageHandler(keepEveryLine);
         QVERIFY2(service.start(), qPrintable(service.errorText()));
-        AppSettings settings = AppSettings::defaults();
-        settings.apiBaseUrl = service.baseUrl();
-        settings.probeUrl = service.probeUrl();
-        AppSettings::setCurrent(settings);
-
-        auto &registry = ServiceRegistry::instance();
-        auto keychain = std::make_unique<test::FakeSecureStore>();
-        keychain->pause = 0ms;
-        Storage *storage =
-            registry.put<Storage>(std::make_unique<Storage>(std::move(keychain)), {}, true);
-        storage->setPendingRemovalsFile(std::make_unique<QSettings>(
-            settingsFolder.filePath(QStringLiteral("settings.ini")), QSettings::IniFormat));
-        ConnectivityController::Options options;
-        options.probe = []() -> QCoro::Task<ProbeResult> { co_return ProbeResult{true, {}}; };
-        options.firstCheck = 1h;
-        options.watchPlatform = false;
-        registry.put<ConnectivityController>(std::make_unique<ConnectivityController>(options), {},
-                                             true);
-        InitialBindings::dependencies();
-        Navigator::instance()->setRoutes(AppPages::routes());
+        test::startAppAgainst(service, settingsFolder.filePath(QStringLiteral("settings.ini")),
+                              []() -> QCoro::Task<ProbeResult> { co_return ProbeResult{true, {}}; });
         connect(Navigator::instance(), &Navigator::dialogOpened, this,
                 [this](quint64, const QUrl &, const QVariantMap &properties, int) {
                     lastDialog =

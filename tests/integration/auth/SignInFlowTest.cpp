@@ -15,6 +15,7 @@
 #include "data/auth/ApiAuthRepository.h"
 #include "data/auth/Storage.h"
 #include "data/auth/TokenStorage.h"
+#include "AppAgainstService.h"
 #include "support/ApiRequestLog.h"
 #include "support/FakeSecureStore.h"
 #include "support/ServiceProcess.h"
@@ -82,31 +83,12 @@ private Q_SLOTS:
     void initTestCase()
     {
         QVERIFY2(service.start(), qPrintable(service.errorText()));
-        AppSettings settings = AppSettings::defaults();
-        settings.apiBaseUrl = service.baseUrl();
-        settings.probeUrl = service.probeUrl();
-        AppSettings::setCurrent(settings);
+        const test::AppAgainstService app = test::startAppAgainst(
+            service, settingsFolder.filePath(QStringLiteral("settings.ini")),
+            [this] { return probe.probe(); });
+        keychain = app.keychain;
+        storage = app.storage;
         requests.start();
-
-        auto &registry = ServiceRegistry::instance();
-        auto backend = std::make_unique<test::FakeSecureStore>();
-        backend->pause = 0ms;
-        keychain = backend.get();
-        storage = registry.put<Storage>(std::make_unique<Storage>(std::move(backend)), {}, true);
-        storage->setPendingRemovalsFile(std::make_unique<QSettings>(
-            settingsFolder.filePath(QStringLiteral("settings.ini")), QSettings::IniFormat));
-        registry.put<InMemoryCacheService>(std::make_unique<InMemoryCacheService>());
-        ConnectivityController::Options options;
-        options.probe = [this] {
-            return probe.probe();
-        };
-        options.firstCheck = 1h;
-        options.watchPlatform = false;
-        registry.put<ConnectivityController>(std::make_unique<ConnectivityController>(options), {},
-                                             true);
-        // The program's own start-up registrations (the monitor above is kept).
-        InitialBindings::dependencies();
-        Navigator::instance()->setRoutes(AppPages::routes());
         connect(Navigator::instance(), &Navigator::dialogOpened, this,
                 [this](quint64, const QUrl &, const QVariantMap &properties, int) {
                     lastDialog =
