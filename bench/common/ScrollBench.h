@@ -3,6 +3,7 @@
 // What the scrolling benchmarks share: resident memory, an event-loop wait that never sleeps,
 // and one even scroll of a view from its top to its bottom with the frame intervals it took.
 
+#include "BenchOutput.h"
 #include "app/navigation/Navigator.h"
 #include "app/routes/AppPages.h"
 #include "app/startup/PivraApp.h"
@@ -23,6 +24,7 @@
 #include <QQuickWindow>
 #include <QTimer>
 
+
 #include <sys/resource.h>
 
 #include <algorithm>
@@ -32,12 +34,6 @@
 #include <memory>
 
 namespace pivra::bench {
-
-inline void print(const QString &line)
-{
-    std::printf("%s\n", line.toUtf8().constData());
-    std::fflush(stdout);
-}
 
 // Resident memory now, in MB.
 inline double residentMb()

@@ -16,6 +16,7 @@
 // The pictures are the camera-like JPEG files of DIR, reused under numbered names (hard links).
 
 #include "../common/BenchClient.h"
+#include "../common/BenchStandIn.h"
 #include "data/api/ApiClient.h"
 #include "data/projects/ProjectRepository.h"
 #include "services/uploads/DbController.h"
@@ -30,7 +31,6 @@
 #include <QFile>
 #include <QTemporaryDir>
 
-#include <sys/resource.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -41,14 +41,11 @@ using namespace std::chrono_literals;
 
 using Quiet = bench::QuietNotifier;
 using Tokens = bench::FixedTokens;
+using bench::cpuSeconds;
+using bench::createGallery;
+using bench::print;
 
 namespace {
-
-void print(const QString &line)
-{
-    std::printf("%s\n", line.toUtf8().constData());
-    std::fflush(stdout);
-}
 
 // Runs the task in a real event loop (a test helper's polling would add its own sleeps to every
 // turn of the loop and distort the figures).
@@ -72,14 +69,6 @@ bool runTask(QCoro::Task<bool> task)
 }
 
 // CPU time of this process (all threads), in seconds.
-double cpuSeconds()
-{
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec +
-           (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-}
-
 double median(std::vector<double> values)
 {
     std::sort(values.begin(), values.end());
@@ -96,25 +85,6 @@ QString loadAverage()
 }
 
 // A new digital gallery of the demo project; empty text on failure.
-QString createGallery(const test::ServiceProcess &service, const QString &access,
-                      const QString &name)
-{
-    const QString project = service.dev("GET", QStringLiteral("state"))
-                                .json.object()
-                                .value(QStringLiteral("wedding_project_id"))
-                                .toString();
-    const auto created = service.request(
-        "POST", service.baseUrl().resolved(QUrl(QStringLiteral("events/galleries/"))),
-        {{QStringLiteral("event"), project},
-         {QStringLiteral("name"), name},
-         {QStringLiteral("type"), QStringLiteral("1")}},
-        access.toUtf8());
-    QJsonObject object = created.json.object();
-    if (object.value(QStringLiteral("data")).isObject())
-        object = object.value(QStringLiteral("data")).toObject();
-    return object.value(QStringLiteral("id")).toString();
-}
-
 // `files` numbered names in `dir` for the pictures of `pictures`, taken in turn (hard links, or
 // copies where links cannot be made). Empty on failure.
 QStringList numberedPictures(const QString &pictures, const QTemporaryDir &dir, int files,

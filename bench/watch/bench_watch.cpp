@@ -10,6 +10,7 @@
 //           that the queue already knows, over S seconds (default 30), after the first listing.
 
 #include "../common/BenchClient.h"
+#include "../common/BenchStandIn.h"
 #include "data/api/ApiClient.h"
 #include "data/projects/ApiProjectProvider.h"
 #include "data/projects/ProjectRepository.h"
@@ -29,7 +30,6 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
-#include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -40,26 +40,14 @@ using namespace std::chrono_literals;
 
 using Quiet = bench::QuietNotifier;
 using Tokens = bench::FixedTokens;
+using bench::cpuSeconds;
+using bench::print;
 
 namespace {
-
-void print(const QString &line)
-{
-    std::printf("%s\n", line.toUtf8().constData());
-    std::fflush(stdout);
-}
 
 qint64 now()
 {
     return QDateTime::currentMSecsSinceEpoch();
-}
-
-double cpuSeconds()
-{
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-           double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
 
 void spin(std::chrono::milliseconds duration)
@@ -144,20 +132,7 @@ struct Stack
 
     QString createGallery(const QString &name)
     {
-        const QString project = service.dev("GET", QStringLiteral("state"))
-                                    .json.object()
-                                    .value(QStringLiteral("wedding_project_id"))
-                                    .toString();
-        const auto created = service.request(
-            "POST", service.baseUrl().resolved(QUrl(QStringLiteral("events/galleries/"))),
-            {{QStringLiteral("event"), project},
-             {QStringLiteral("name"), name},
-             {QStringLiteral("type"), QStringLiteral("1")}},
-            tokens.access.toUtf8());
-        QJsonObject object = created.json.object();
-        if (object.value(QStringLiteral("data")).isObject())
-            object = object.value(QStringLiteral("data")).toObject();
-        return object.value(QStringLiteral("id")).toString();
+        return bench::createGallery(service, tokens.access, name);
     }
 
     ~Stack()
