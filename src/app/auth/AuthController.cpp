@@ -107,6 +107,11 @@ QCoro::Task<bool> AuthController::refreshTokens()
 QCoro::Task<bool> AuthController::forgetTokens()
 {
     ++m_session;
+    // Nothing is sent without a signed-in user: folder watches stop (they stay remembered and
+    // start again at the next sign-in).
+    auto &registry = ServiceRegistry::instance();
+    if (registry.isRegistered<FolderWatchService>(QString::fromLatin1(FolderWatchService::tag)))
+        FolderWatchService::to()->suspendAll();
     const bool removed = co_await tokenStorage().clearTokens();
     co_return removed;
 }
@@ -118,13 +123,11 @@ QCoro::Task<> AuthController::logout()
     // The tokens leave memory before the first suspension, so the sign-in screen opens at once
     // while the protected store may still take its time.
     auto removal = forgetTokens();
-    auto &registry = ServiceRegistry::instance();
-    if (registry.isRegistered<FolderWatchService>(QString::fromLatin1(FolderWatchService::tag)))
-        FolderWatchService::to()->suspendAll();
     Navigator::instance()->offAllNamed(QStringLiteral("/login"));
     const bool removed = co_await std::move(removal);
     if (!self || removed)
         co_return;
+    auto &registry = ServiceRegistry::instance();
     if (registry.isRegistered<UserNotifier>())
         registry.find<UserNotifier>()->showNotice(QStringLiteral("Signed out"),
                                                   QString::fromLatin1(keychainRemovalFailedMessage),
