@@ -21,7 +21,9 @@ namespace {
 
 Utils::Opener &opener()
 {
-    static Utils::Opener current = [](const QUrl &url) { return QDesktopServices::openUrl(url); };
+    static Utils::Opener current = [](const QUrl &url) {
+        return QDesktopServices::openUrl(url);
+    };
     return current;
 }
 
@@ -36,8 +38,7 @@ void copyAndNotify(const QString &text)
 
 Utils::Utils(QObject *parent)
     : QObject(parent)
-{
-}
+{}
 
 Utils *Utils::create(QQmlEngine *, QJSEngine *)
 {
@@ -119,8 +120,8 @@ bool Utils::isWebAddress(const QString &url)
     if (url.startsWith(u"http", Qt::CaseInsensitive))
         return true;
     const QUrl parsed(url, QUrl::StrictMode);
-    return parsed.isValid() && !parsed.host().isEmpty()
-           && (parsed.scheme() == u"http" || parsed.scheme() == u"https");
+    return parsed.isValid() && !parsed.host().isEmpty() &&
+           (parsed.scheme() == u"http" || parsed.scheme() == u"https");
 }
 
 QUrl Utils::imageSource(const QString &url)
@@ -164,7 +165,8 @@ Utils::Opener Utils::setOpener(Opener newOpener)
 
 // ---- file picking
 
-FilePickRequest::FilePickRequest(QString title, QStringList nameFilters, bool multiple, QObject *parent)
+FilePickRequest::FilePickRequest(QString title, QStringList nameFilters, bool multiple,
+                                 QObject *parent)
     : QObject(parent)
     , m_title(std::move(title))
     , m_nameFilters(std::move(nameFilters))
@@ -182,9 +184,21 @@ void FilePickRequest::setSaveProposal(QString proposedName, QString defaultSuffi
     m_defaultSuffix = std::move(defaultSuffix);
 }
 
+namespace {
+
+// A fresh account may have no pictures folder yet: the dialog then starts in the home folder,
+// not in the working folder (which it would list under the pictures folder's name).
+QString picturesOrHome()
+{
+    const QString pictures = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+    return QFileInfo(pictures).isDir() ? pictures : QDir::homePath();
+}
+
+} // namespace
+
 QUrl FilePickRequest::proposedFolder() const
 {
-    return QUrl::fromLocalFile(QStandardPaths::writableLocation(QStandardPaths::PicturesLocation));
+    return QUrl::fromLocalFile(picturesOrHome());
 }
 
 // Built as a local file, so characters such as '#' stay part of the name.
@@ -192,8 +206,7 @@ QUrl FilePickRequest::proposedFile() const
 {
     if (m_proposedName.isEmpty())
         return {};
-    return QUrl::fromLocalFile(
-        QDir(QStandardPaths::writableLocation(QStandardPaths::PicturesLocation)).filePath(m_proposedName));
+    return QUrl::fromLocalFile(QDir(picturesOrHome()).filePath(m_proposedName));
 }
 
 namespace {
@@ -214,9 +227,7 @@ QUrl FilePickRequest::startFolder() const
         if (!last.isEmpty() && QFileInfo(last).isDir())
             return QUrl::fromLocalFile(last);
     }
-    const QString pictures = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
-    // A fresh account may have no pictures folder yet; the home folder beats the working folder.
-    return QUrl::fromLocalFile(QFileInfo(pictures).isDir() ? pictures : QDir::homePath());
+    return QUrl::fromLocalFile(picturesOrHome());
 }
 
 void FilePickRequest::accept(const QList<QUrl> &files)
@@ -250,21 +261,23 @@ void FilePickRequest::finish(const QStringList &paths, bool closeRoute)
     if (closeRoute)
         Navigator::instance()->closeDialog(routeId);
     Q_EMIT finished(paths);
-    QMetaObject::invokeMethod(this, &QObject::deleteLater, Qt::QueuedConnection); // after the answer
+    QMetaObject::invokeMethod(this, &QObject::deleteLater,
+                              Qt::QueuedConnection); // after the answer
 }
 
 namespace {
 
 // Opens `component` on `route`; the dialog answers `request`.
-FilePickRequest *openFileDialog(FilePickRequest *request, const QString &route, const QUrl &component)
+FilePickRequest *openFileDialog(FilePickRequest *request, const QString &route,
+                                const QUrl &component)
 {
-    Navigator::instance()->openDialog(route, component,
-                                      [request](RouteId id) {
-                                          request->routeId = id;
-                                          return QVariantMap{{QStringLiteral("request"),
-                                                              QVariant::fromValue(request)}};
-                                      },
-                                      RouteKind::System);
+    Navigator::instance()->openDialog(
+        route, component,
+        [request](RouteId id) {
+            request->routeId = id;
+            return QVariantMap{{QStringLiteral("request"), QVariant::fromValue(request)}};
+        },
+        RouteKind::System);
     return request;
 }
 
@@ -291,8 +304,10 @@ QCoro::Task<std::optional<QString>> FileUtils::pickSaveFile(QString title, QStri
     const QString filter = suffix.toUpper() + QStringLiteral(" (*.") + suffix + u')';
     auto *request = new FilePickRequest(title, {filter}, false, Navigator::instance());
     request->setSaveProposal(proposedName, suffix);
-    openFileDialog(request, QStringLiteral("/file-save"), QUrl(QStringLiteral("qrc:/Pivra/FileSaveDialog.qml")));
-    const auto paths = co_await qCoro(request, &FilePickRequest::finished, std::chrono::milliseconds(-1));
+    openFileDialog(request, QStringLiteral("/file-save"),
+                   QUrl(QStringLiteral("qrc:/Pivra/FileSaveDialog.qml")));
+    const auto paths =
+        co_await qCoro(request, &FilePickRequest::finished, std::chrono::milliseconds(-1));
     if (!paths || paths->isEmpty())
         co_return std::nullopt;
     QString path = paths->first();
@@ -306,7 +321,8 @@ QCoro::Task<std::optional<QString>> FileUtils::pickSingleImage()
     FilePickRequest *request = openImagePicker(
         QStringLiteral("Choose an image"),
         QStringLiteral("Images (*.jpg *.jpeg *.png *.webp *.gif *.bmp *.JPG *.JPEG *.PNG)"), false);
-    const auto paths = co_await qCoro(request, &FilePickRequest::finished, std::chrono::milliseconds(-1));
+    const auto paths =
+        co_await qCoro(request, &FilePickRequest::finished, std::chrono::milliseconds(-1));
     if (!paths || paths->isEmpty())
         co_return std::nullopt;
     co_return paths->first();
@@ -316,9 +332,11 @@ QCoro::Task<QStringList> FileUtils::pickImages()
 {
     FilePickRequest *request = openImagePicker(
         QStringLiteral("Choose images"),
-        QStringLiteral("Images (*.jpg *.jpeg *.jpe *.png *.webp *.gif *.bmp *.JPG *.JPEG *.JPE *.PNG)"),
+        QStringLiteral(
+            "Images (*.jpg *.jpeg *.jpe *.png *.webp *.gif *.bmp *.JPG *.JPEG *.JPE *.PNG)"),
         true);
-    const auto paths = co_await qCoro(request, &FilePickRequest::finished, std::chrono::milliseconds(-1));
+    const auto paths =
+        co_await qCoro(request, &FilePickRequest::finished, std::chrono::milliseconds(-1));
     if (!paths)
         co_return QStringList();
     co_return *paths;
