@@ -17,4 +17,7 @@ Item {
         onRejected: root.request.reject()
     }
     Component.onCompleted: dialog.open()
+    // Answered elsewhere (the route removed, the app leaving): Qt's own dialog outlives this item
+    // on screen unless it is closed here.
+    Component.onDestruction: dialog.close()
 }

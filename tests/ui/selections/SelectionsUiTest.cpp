@@ -71,11 +71,9 @@ class SelectionsUiTest : public QObject
         window->grabWindow().save(QDir(folder).filePath(name + QStringLiteral(".png")));
     }
 
-    // Scrolls the section so that the item shows, then clicks it.
-    void scrollToAndClick(const QString &objectName)
+    // Scrolls the section so that the item shows in the middle of it.
+    void scrollTo(QQuickItem *item)
     {
-        QQuickItem *item = findVisible(objectName);
-        QVERIFY(item);
         QQuickItem *scroller = item->parentItem();
         while (scroller && !scroller->inherits("QQuickFlickable"))
             scroller = scroller->parentItem();
@@ -86,6 +84,14 @@ class SelectionsUiTest : public QObject
             qMax(0.0, scroller->property("contentHeight").toReal() - scroller->height());
         scroller->setProperty("contentY", qBound(0.0, y - scroller->height() / 2, bottom));
         QTRY_VERIFY(!scroller->property("moving").toBool());
+    }
+
+    // Scrolls the section so that the item shows, then clicks it.
+    void scrollToAndClick(const QString &objectName)
+    {
+        QQuickItem *item = findVisible(objectName);
+        QVERIFY(item);
+        scrollTo(item);
         // The button's clicked signal, as its screen reader press action emits it.
         QVERIFY(QMetaObject::invokeMethod(item, "clicked"));
     }
@@ -299,6 +305,8 @@ private Q_SLOTS:
         QTRY_COMPARE(Notifier::instance()->snackbarMessage(),
                      QStringLiteral("%1 missing file names copied to clipboard").arg(total - 20));
         shoot(QStringLiteral("find-report"));
+        scrollTo(findVisible(QStringLiteral("selectionExports")));
+        shoot(QStringLiteral("export-buttons"));
 
         // Download All, slowed down so that the panel shows; cancelled on the fourth file.
         service.dev("POST", QStringLiteral("faults"),
