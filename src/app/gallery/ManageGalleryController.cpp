@@ -74,9 +74,8 @@ ManageGalleryController::ManageGalleryController(QVariant argument, QVariantMap 
 
     // The watch service exists once the gallery route has registered it.
     FolderWatchService *watches = nullptr;
-    if (m_hasGallery &&
-        ServiceRegistry::instance().isRegistered<FolderWatchService>(
-            QString::fromLatin1(FolderWatchService::tag)))
+    if (m_hasGallery && ServiceRegistry::instance().isRegistered<FolderWatchService>(
+                            QString::fromLatin1(FolderWatchService::tag)))
         watches = ServiceRegistry::instance().find<FolderWatchService>(
             QString::fromLatin1(FolderWatchService::tag));
     m_folderWatch = new GalleryFolderWatch(
@@ -95,9 +94,9 @@ ManageGalleryController::~ManageGalleryController() = default;
 
 void ManageGalleryController::openGallery(const Gallery &gallery, GalleryTypes type)
 {
-    Navigator::instance()->toNamed(QString::fromLatin1(routeName), QVariant::fromValue(gallery),
-                                   {{QStringLiteral("type"),
-                                     QString::number(pivra::galleryTypeNumber(type))}});
+    Navigator::instance()->toNamed(
+        QString::fromLatin1(routeName), QVariant::fromValue(gallery),
+        {{QStringLiteral("type"), QString::number(pivra::galleryTypeNumber(type))}});
 }
 
 QString ManageGalleryController::title() const
@@ -161,6 +160,12 @@ void ManageGalleryController::subscribeToUploadService()
         if (m_hasGallery && runGallery == galleryId())
             fetchNewlyUploadedImages();
     });
+    // A long run (a watched folder that keeps filling) shows its pictures as they arrive; the
+    // debouncer turns the stream of uploads into a fetch every few seconds.
+    connect(service, &GalleryUploadService::fileUploaded, this, [this, service] {
+        if (m_hasGallery && service->currentGalleryId() == galleryId())
+            fetchNewlyUploadedImages();
+    });
 }
 
 QList<DbPendingUploads>
@@ -197,8 +202,8 @@ void ManageGalleryController::setUploadProgress(std::optional<UploadProgress> pr
 void ManageGalleryController::updateUploadingTile()
 {
     // Only this gallery's run sends one of this gallery's files.
-    const bool sending = m_uploadProgress && isActiveUploadingGallery()
-                         && m_uploadProgress->status() == QStringLiteral("Uploading");
+    const bool sending = m_uploadProgress && isActiveUploadingGallery() &&
+                         m_uploadProgress->status() == QStringLiteral("Uploading");
     m_pendingUploads->setUploadingFileName(sending ? m_uploadProgress->fileName() : QString());
 }
 
@@ -221,8 +226,8 @@ void ManageGalleryController::initialise()
     Q_EMIT isLoadingChanged();
 
     // Offering to resume a run that is sending this gallery's files right now makes no sense.
-    const bool runningHere = m_uploadService && m_uploadService->isUploading()
-                             && m_uploadService->isActiveGallery(id);
+    const bool runningHere =
+        m_uploadService && m_uploadService->isUploading() && m_uploadService->isActiveGallery(id);
     if (runningHere)
         return;
     const int missing = m_pendingUploads->missingCount();

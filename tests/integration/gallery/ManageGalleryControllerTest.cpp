@@ -1,10 +1,10 @@
 // The gallery screen's controller against the real stand-in service: paging, order, deletion,
 // settings, the resume prompt and the mirror of the upload queue.
 
-#include "UploadServiceFixture.h"
-#include "QueueFileFaults.h"
-#include "UploadTestSupport.h"
 #include "app/gallery/ManageGalleryController.h"
+#include "QueueFileFaults.h"
+#include "UploadServiceFixture.h"
+#include "UploadTestSupport.h"
 #include "app/kit/AppDialogs.h"
 #include "app/navigation/Navigator.h"
 #include "app/projects/ManageProjectController.h"
@@ -22,6 +22,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <algorithm>
 
 using namespace pivra;
 using namespace pivra::test;
@@ -118,7 +119,8 @@ class ManageGalleryControllerTest : public QObject
     QString galleryWith(const QString &name, const QStringList &files)
     {
         const QString id = fixture.createGallery(name);
-        if (!files.isEmpty() && !waitForTask(service->uploadFiles(makeFiles(files), id, false), 60s))
+        if (!files.isEmpty() &&
+            !waitForTask(service->uploadFiles(makeFiles(files), id, false), 60s))
             qWarning() << "setting up" << name << "failed";
         return id;
     }
@@ -144,8 +146,8 @@ private Q_SLOTS:
             db.get(), notifier.get());
         service->setFinishPause(20ms);
         service->setWorkingFolder(dir.filePath(QStringLiteral("copies")));
-        repository = std::make_unique<ProjectRepository>(
-            std::make_unique<ApiProjectProvider>(client.get()));
+        repository =
+            std::make_unique<ProjectRepository>(std::make_unique<ApiProjectProvider>(client.get()));
         requests.start();
     }
 
@@ -180,7 +182,8 @@ private Q_SLOTS:
         for (qsizetype i = 250; i < all.size(); ++i)
             gone.append(all.at(i).toObject().value(QStringLiteral("id")));
         QCOMPARE(fixture.service
-                     .request("POST", fixture.api(QStringLiteral("events/gallery-images/bulk-delete/")),
+                     .request("POST",
+                              fixture.api(QStringLiteral("events/gallery-images/bulk-delete/")),
                               {{QStringLiteral("image_ids"), gone}}, fixture.access.toUtf8())
                      .status,
                  200);
@@ -227,23 +230,27 @@ private Q_SLOTS:
 
     void aTileMovedPastTheEndGoesLastAndSendsItsPosition()
     {
-        const QString gallery = galleryWith(QStringLiteral("reorder"),
-                                            {QStringLiteral("a.jpg"), QStringLiteral("b.jpg"),
-                                             QStringLiteral("c.jpg")});
+        const QString gallery = galleryWith(
+            QStringLiteral("reorder"),
+            {QStringLiteral("a.jpg"), QStringLiteral("b.jpg"), QStringLiteral("c.jpg")});
         auto controller = open(gallery);
         QTRY_VERIFY(!controller->isLoading());
         QCOMPARE(localNames(controller->uploadedImages()),
-                 (QStringList{QStringLiteral("a.jpg"), QStringLiteral("b.jpg"), QStringLiteral("c.jpg")}));
+                 (QStringList{QStringLiteral("a.jpg"), QStringLiteral("b.jpg"),
+                              QStringLiteral("c.jpg")}));
         const QString movedId = controller->uploadedImages()->imageIdAt(0);
         requests.clear();
 
         controller->reorderImages(1, 1); // nothing to do
         controller->reorderImages(0, 5);
         QCOMPARE(localNames(controller->uploadedImages()),
-                 (QStringList{QStringLiteral("b.jpg"), QStringLiteral("c.jpg"), QStringLiteral("a.jpg")}));
+                 (QStringList{QStringLiteral("b.jpg"), QStringLiteral("c.jpg"),
+                              QStringLiteral("a.jpg")}));
         QTRY_COMPARE(serverNames(gallery),
-                     (QStringList{QStringLiteral("b.jpg"), QStringLiteral("c.jpg"), QStringLiteral("a.jpg")}));
-        const QStringList reorders = requests.entries().filter(QStringLiteral("Url:events/gallery-images/reorder/"));
+                     (QStringList{QStringLiteral("b.jpg"), QStringLiteral("c.jpg"),
+                                  QStringLiteral("a.jpg")}));
+        const QStringList reorders =
+            requests.entries().filter(QStringLiteral("Url:events/gallery-images/reorder/"));
         QCOMPARE(reorders.size(), 1);
         QVERIFY2(reorders.first().contains(
                      QStringLiteral("Body: {\"image_id\":\"%1\",\"position\":3}").arg(movedId)),
@@ -252,9 +259,9 @@ private Q_SLOTS:
 
     void deletingSelectedImagesRemovesThemAndLaterUploadsStillArrive()
     {
-        const QString gallery = galleryWith(QStringLiteral("delete"),
-                                            {QStringLiteral("d1.jpg"), QStringLiteral("d2.jpg"),
-                                             QStringLiteral("d3.jpg")});
+        const QString gallery = galleryWith(
+            QStringLiteral("delete"),
+            {QStringLiteral("d1.jpg"), QStringLiteral("d2.jpg"), QStringLiteral("d3.jpg")});
         auto controller = open(gallery);
         QTRY_VERIFY(!controller->isLoading());
         auto *images = controller->uploadedImages();
@@ -272,7 +279,8 @@ private Q_SLOTS:
         QTRY_COMPARE(images->count(), 1);
         QCOMPARE(images->fileNameAt(0), QStringLiteral("d2.jpg"));
         QVERIFY(controller->selectedImageIds().isEmpty());
-        QCOMPARE(notifier->messagesTitled(QString()), QStringList{QStringLiteral("2 images deleted")});
+        QCOMPARE(notifier->messagesTitled(QString()),
+                 QStringList{QStringLiteral("2 images deleted")});
         QCOMPARE(serverNames(gallery), QStringList{QStringLiteral("d2.jpg")});
 
         // The next upload is fetched from right after the one image that is left.
@@ -280,10 +288,11 @@ private Q_SLOTS:
         controller->onFilesDropped(makeFiles({QStringLiteral("d4.jpg")}));
         QTRY_COMPARE_WITH_TIMEOUT(controller->newlyUploadedImages()->count(), 1, 15000);
         QCOMPARE(pageOffsets(gallery).first(), 1);
-        QCOMPARE(localNames(images), (QStringList{QStringLiteral("d2.jpg"), QStringLiteral("d4.jpg")}));
+        QCOMPARE(localNames(images),
+                 (QStringList{QStringLiteral("d2.jpg"), QStringLiteral("d4.jpg")}));
     }
 
-    void aFinishedRunIsFetchedAfterTheQuietTimeFromThePreviousCount()
+    void aFinishedRunIsFetchedFromThePreviousCount()
     {
         const QString small = state.value(QStringLiteral("small_gallery_id")).toString();
         auto controller = open(small);
@@ -295,8 +304,6 @@ private Q_SLOTS:
         controller->onFilesDropped(makeFiles({QStringLiteral("n1.jpg"), QStringLiteral("n2.jpg"),
                                               QStringLiteral("n3.jpg"), QStringLiteral("n4.jpg")}));
         QVERIFY(finished.wait(30000));
-        // The debouncer holds the fetch back for its quiet time.
-        QVERIFY(pageOffsets(small).isEmpty());
         QTRY_COMPARE_WITH_TIMEOUT(controller->newlyUploadedImages()->count(), 4, 10000);
         QCOMPARE(controller->uploadedImages()->count(), 10);
         QCOMPARE(localNames(controller->newlyUploadedImages()),
@@ -304,8 +311,39 @@ private Q_SLOTS:
                               QStringLiteral("n3.jpg"), QStringLiteral("n4.jpg")}));
         QTRY_VERIFY(!controller->isPageLoading());
         QTest::qWait(100);
-        QCOMPARE(pageOffsets(small), QList<qint64>{6}); // the next step finds the end
+        // Fetched from the count the screen had, never from the start again; a fetch made
+        // during the run (the run may outlast the quiet time) moves the next one on.
+        const QList<qint64> offsets = pageOffsets(small);
+        QVERIFY(!offsets.isEmpty());
+        QCOMPARE(offsets.first(), 6);
+        QVERIFY(std::is_sorted(offsets.begin(), offsets.end()));
         QVERIFY(!controller->paginationAnimating());
+    }
+
+    // A run that goes on (a watched folder that keeps filling) shows its pictures before it
+    // ends: the uploads themselves start the debounced fetch, not only the run's end.
+    void picturesShowWhileALongRunIsGoing()
+    {
+        const QString small = state.value(QStringLiteral("small_gallery_id")).toString();
+        auto controller = open(small);
+        QTRY_VERIFY(!controller->isLoading());
+        const int before = int(controller->uploadedImages()->count());
+        // Each confirmation waits 400 ms: eight files outlast the debouncer's longest wait.
+        QVERIFY(fixture.fault(
+            {{QStringLiteral("path"), QStringLiteral("^/api/v5/events/images/upload/?$")},
+             {QStringLiteral("delay_ms"), 400},
+             {QStringLiteral("count"), 8}}));
+        QStringList names;
+        for (int i = 1; i <= 8; ++i)
+            names << QStringLiteral("long%1.jpg").arg(i);
+        QSignalSpy finished(service.get(), &GalleryUploadService::runFinished);
+        controller->onFilesDropped(makeFiles(names));
+        QTRY_VERIFY_WITH_TIMEOUT(controller->newlyUploadedImages()->count() > 0, 15000);
+        QVERIFY2(finished.isEmpty(), "the first pictures showed only when the run had ended");
+        QVERIFY(finished.wait(30000));
+        QTRY_COMPARE_WITH_TIMEOUT(controller->newlyUploadedImages()->count(), 8, 15000);
+        QCOMPARE(controller->uploadedImages()->count(), before + 8);
+        QCOMPARE(localNames(controller->newlyUploadedImages()), names);
     }
 
     // A switch moves only once the service took the change; otherwise it stays and a notice
@@ -315,11 +353,11 @@ private Q_SLOTS:
         QTest::addColumn<QJsonObject>("fault");
         QTest::addColumn<QString>("notice");
         const QString path = QStringLiteral("^/api/v5/events/galleries/");
-        QTest::newRow("refused")
-            << QJsonObject{{QStringLiteral("path"), path},
-                           {QStringLiteral("method"), QStringLiteral("PATCH")},
-                           {QStringLiteral("status"), 500}}
-            << QStringLiteral("The gallery was not unpublished: Injected fault.");
+        QTest::newRow("refused") << QJsonObject{{QStringLiteral("path"), path},
+                                                {QStringLiteral("method"), QStringLiteral("PATCH")},
+                                                {QStringLiteral("status"), 500}}
+                                 << QStringLiteral(
+                                        "The gallery was not unpublished: Injected fault.");
         // Dropped more than once: the network layer repeats a request whose connection closed.
         QTest::newRow("no answer")
             << QJsonObject{{QStringLiteral("path"), path},
@@ -340,8 +378,8 @@ private Q_SLOTS:
         Project project;
         project.id = fixture.projectId;
         auto &registry = ServiceRegistry::instance();
-        auto *workspace = registry.put(
-            std::make_unique<ManageProjectController>(QVariant::fromValue(project), repository.get()));
+        auto *workspace = registry.put(std::make_unique<ManageProjectController>(
+            QVariant::fromValue(project), repository.get()));
         const auto workspaceCopy = [&]() -> GalleryPtr {
             for (const GalleryPtr &g : workspace->galleriesOf(GalleryTypes::digitalGallery))
                 if (g->id == gallery)
@@ -390,8 +428,9 @@ private Q_SLOTS:
         // Opened again from the workspace, the gallery shows what the service holds.
         controller.reset();
         auto again = std::make_unique<ManageGalleryController>(
-            QVariant::fromValue(*workspaceCopy()), QVariantMap{{QStringLiteral("type"), QStringLiteral("1")}},
-            repository.get(), service.get(), notifier.get(), fast());
+            QVariant::fromValue(*workspaceCopy()),
+            QVariantMap{{QStringLiteral("type"), QStringLiteral("1")}}, repository.get(),
+            service.get(), notifier.get(), fast());
         again->onInit();
         QTRY_VERIFY(!again->isLoading());
         QVERIFY(!again->isPublished());
@@ -415,9 +454,9 @@ private Q_SLOTS:
                                {QStringLiteral("delay_ms"), 300},
                                {QStringLiteral("count"), 100}}));
         QSignalSpy finished(service.get(), &GalleryUploadService::runFinished);
-        first->onFilesDropped(makeFiles({QStringLiteral("s1.jpg"), QStringLiteral("s2.jpg"),
-                                         QStringLiteral("s3.jpg")},
-                                        3000, 2000));
+        first->onFilesDropped(makeFiles(
+            {QStringLiteral("s1.jpg"), QStringLiteral("s2.jpg"), QStringLiteral("s3.jpg")}, 3000,
+            2000));
         QTRY_VERIFY(service->hasUploadProgress() &&
                     service->uploadProgress()->fileName() == QStringLiteral("s1.jpg") &&
                     service->uploadProgress()->status() == QStringLiteral("Uploading"));
@@ -444,7 +483,8 @@ private Q_SLOTS:
     void missingFilesStayQueuedAndTheResumePromptCountsThem()
     {
         const QString gallery = fixture.createGallery(QStringLiteral("resume"));
-        const QStringList files = makeFiles({QStringLiteral("kept.jpg"), QStringLiteral("gone.jpg")});
+        const QStringList files =
+            makeFiles({QStringLiteral("kept.jpg"), QStringLiteral("gone.jpg")});
         for (const QString &path : files) {
             DbPendingUploads record;
             record.fileName = QFileInfo(path).fileName();
@@ -488,9 +528,10 @@ private Q_SLOTS:
         QTRY_COMPARE(opened.size(), 1);
         DialogRequest *request = requestOf(opened);
         QCOMPARE(request->title(), QStringLiteral("You have pending uploads"));
-        QVERIFY2(request->message().startsWith(QStringLiteral("Continue uploading images?\n\n1 queued "
-                                                              "file is missing")),
-                 qPrintable(request->message()));
+        QVERIFY2(
+            request->message().startsWith(QStringLiteral("Continue uploading images?\n\n1 queued "
+                                                         "file is missing")),
+            qPrintable(request->message()));
         QCOMPARE(request->positiveButtonText(), QStringLiteral("Resume Uploading"));
         QCOMPARE(request->negativeButtonText(), QStringLiteral("Not now"));
         QVERIFY(!request->dismissible());
@@ -533,8 +574,9 @@ private Q_SLOTS:
 
         const QString small = state.value(QStringLiteral("small_gallery_id")).toString();
         ManageGalleryController controller(
-            QVariant::fromValue(galleryRecord(small)), QVariantMap{{QStringLiteral("type"), QStringLiteral("1")}},
-            repository.get(), &queue, notifier.get(), fast());
+            QVariant::fromValue(galleryRecord(small)),
+            QVariantMap{{QStringLiteral("type"), QStringLiteral("1")}}, repository.get(), &queue,
+            notifier.get(), fast());
         controller.onInit();
         QTRY_VERIFY(!controller.isLoading());
         QCOMPARE(controller.uploadedImages()->count(), fixture.galleryImages(small).size());
@@ -552,12 +594,14 @@ private Q_SLOTS:
         const QString gallery = fixture.createGallery(QStringLiteral("running"));
         const QString other = fixture.createGallery(QStringLiteral("bystander"));
         // The run waits at its first upload address for a while.
-        QVERIFY(fixture.fault({{QStringLiteral("path"), QStringLiteral("^/api/v5/events/images/upload/?$")},
-                               {QStringLiteral("delay_ms"), 3000}}));
+        QVERIFY(fixture.fault(
+            {{QStringLiteral("path"), QStringLiteral("^/api/v5/events/images/upload/?$")},
+             {QStringLiteral("delay_ms"), 3000}}));
         QSignalSpy finished(service.get(), &GalleryUploadService::runFinished);
-        fireAndForget(service->uploadFiles(makeFiles({QStringLiteral("r1.jpg"), QStringLiteral("r2.jpg")}), gallery, false));
-        QTRY_VERIFY(service->hasUploadProgress()
-                    && service->uploadProgress()->status() == QStringLiteral("Uploading"));
+        fireAndForget(service->uploadFiles(
+            makeFiles({QStringLiteral("r1.jpg"), QStringLiteral("r2.jpg")}), gallery, false));
+        QTRY_VERIFY(service->hasUploadProgress() &&
+                    service->uploadProgress()->status() == QStringLiteral("Uploading"));
 
         QSignalSpy opened(Navigator::instance(), &Navigator::dialogOpened);
         auto controller = open(gallery);
@@ -567,14 +611,17 @@ private Q_SLOTS:
         QVERIFY(controller->isActiveUploadingGallery());
         QTRY_VERIFY(!controller->isLoading());
         QCOMPARE(controller->pendingUploads()->count(), 2);
-        QVERIFY(controller->pendingUploads()->data(controller->pendingUploads()->index(0),
-                                                   PendingUploadListModel::UploadingRole).toBool());
+        QVERIFY(controller->pendingUploads()
+                    ->data(controller->pendingUploads()->index(0),
+                           PendingUploadListModel::UploadingRole)
+                    .toBool());
         QCOMPARE(opened.size(), 0); // no offer to resume what is being sent
 
         auto bystander = open(other);
         QVERIFY(bystander->isUploading());
         QVERIFY(!bystander->isActiveUploadingGallery()); // its screen shows the blocked panel
-        QCOMPARE(bystander->pendingUploads()->count(), 0); // the running gallery's files are not its own
+        QCOMPARE(bystander->pendingUploads()->count(),
+                 0); // the running gallery's files are not its own
 
         // Pause: the mirror follows the queue at once.
         controller->toggleUploadingStatus();
