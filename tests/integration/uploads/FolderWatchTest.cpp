@@ -3,6 +3,8 @@
 // files and a folder that goes away; and a watching process killed and started again.
 
 #include "UploadStack.h"
+#include "app/auth/LoginController.h"
+#include "core/Registry.h"
 #include "services/uploads/FolderWatchService.h"
 #include "support/TaskWait.h"
 
@@ -381,9 +383,30 @@ private Q_SLOTS:
 
         client.watches->resumeSavedWatches();
         QVERIFY(client.watches->isWatching(gallery));
-        QTRY_COMPARE_WITH_TIMEOUT(fixture.galleryNameCounts(gallery),
-                                  once({QStringLiteral("before.jpg"), QStringLiteral("meanwhile.jpg")}),
-                                  15000);
+        QTRY_COMPARE_WITH_TIMEOUT(
+            fixture.galleryNameCounts(gallery),
+            once({QStringLiteral("before.jpg"), QStringLiteral("meanwhile.jpg")}), 15000);
+    }
+
+    // The sign-in screen forgets the sign-in as it opens (so does the log-out button, through
+    // the same call): the app's watches stop there too, and stay remembered.
+    void theSignInScreenSuspendsTheAppsWatches()
+    {
+        Client client;
+        QVERIFY(client.build(fixture, quick()));
+        const QString gallery = fixture.createGallery(QStringLiteral("watch sign-in screen"));
+        QTemporaryDir folder;
+        QVERIFY(client.watches->startWatching(gallery, folder.path(), false, false));
+        // The app keeps its watch service in the registry, where the sign-in code finds it.
+        const QString tag = QString::fromLatin1(FolderWatchService::tag);
+        FolderWatchService *watches =
+            ServiceRegistry::instance().put<FolderWatchService>(std::move(client.watches), tag);
+
+        LoginController signInScreen;
+        signInScreen.onInit();
+        QVERIFY(!watches->isWatching(gallery));
+        QCOMPARE(client.stack.db->folderWatches().size(), 1);
+        ServiceRegistry::instance().remove<FolderWatchService>(tag);
     }
 
     // The watching process is killed while files still land; started again, it takes the
