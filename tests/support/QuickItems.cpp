@@ -44,7 +44,8 @@ QQuickItem *findVisible(QQuickWindow *window, const QString &objectName)
 QString textOf(QQuickItem *root, const QString &objectName)
 {
     QQuickItem *item = findVisible(root, objectName);
-    return item ? item->property("text").toString() : QStringLiteral("<missing %1>").arg(objectName);
+    return item ? item->property("text").toString()
+                : QStringLiteral("<missing %1>").arg(objectName);
 }
 
 QString textOf(QQuickWindow *window, const QString &objectName)
@@ -69,6 +70,8 @@ void saveShot(QQuickWindow *window, const QString &name)
     if (folder.isEmpty() || !window)
         return;
     QDir().mkpath(folder);
+    // Lets slide-ins finish and thumbnails decode (off the interface thread) before the grab.
+    QTest::qWait(500);
     window->grabWindow().save(QDir(folder).filePath(name + QStringLiteral(".png")));
 }
 

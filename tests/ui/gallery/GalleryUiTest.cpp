@@ -50,8 +50,14 @@ class GalleryUiTest : public QObject
     QQmlApplicationEngine *engine = nullptr;
     QQuickWindow *window = nullptr;
 
-    static const QString galleryRoute() { return QString::fromLatin1(ManageGalleryController::routeName); }
-    static const QString viewerRoute() { return QString::fromLatin1(ManageGalleryController::viewerRouteName); }
+    static const QString galleryRoute()
+    {
+        return QString::fromLatin1(ManageGalleryController::routeName);
+    }
+    static const QString viewerRoute()
+    {
+        return QString::fromLatin1(ManageGalleryController::viewerRouteName);
+    }
 
     QQuickItem *findVisible(const QString &objectName) const
     {
@@ -78,8 +84,8 @@ class GalleryUiTest : public QObject
     Gallery galleryRecord(const QString &id) const
     {
         const auto reply = service.request(
-            "GET", service.baseUrl().resolved(QUrl(QStringLiteral("events/galleries/%1/").arg(id))), {},
-            access.toUtf8());
+            "GET", service.baseUrl().resolved(QUrl(QStringLiteral("events/galleries/%1/").arg(id))),
+            {}, access.toUtf8());
         return Gallery::fromJson(reply.json.object());
     }
     QString stateId(const char *key) const { return state.value(QLatin1String(key)).toString(); }
@@ -95,7 +101,8 @@ class GalleryUiTest : public QObject
             waitForPages();
             // The screen itself, not the page that reports a screen that failed to build.
             auto *page = window->findChild<QQuickItem *>(QStringLiteral("pages"))
-                             ->property("currentItem").value<QQuickItem *>();
+                             ->property("currentItem")
+                             .value<QQuickItem *>();
             QVERIFY(page);
             QVERIFY2(page->objectName() == u"manageGalleryView",
                      qPrintable(page->property("errorText").toString()));
@@ -115,15 +122,20 @@ class GalleryUiTest : public QObject
             Q_ARG(qreal, pages->property("contentY").toReal() + pages->height() / 2));
         return row;
     }
-    QUrl shownPicture() const
+    QQuickItem *shownImage() const
     {
         const QPointF middle(window->width() / 2.0, window->height() / 2.0);
         for (QQuickItem *image :
              test::visibleItems(window->contentItem(), QStringLiteral("viewerImage"))) {
             if (test::sceneRect(image).contains(middle))
-                return image->property("source").toUrl();
+                return image;
         }
-        return {};
+        return nullptr;
+    }
+    QUrl shownPicture() const
+    {
+        QQuickItem *image = shownImage();
+        return image ? image->property("source").toUrl() : QUrl();
     }
     QQuickItem *tileAt(QQuickItem *grid, int row) const
     {
@@ -144,7 +156,8 @@ class GalleryUiTest : public QObject
         for (const QString &path : paths)
             urls << QUrl::fromLocalFile(path);
         mime.setUrls(urls);
-        const QPoint at = target->mapToScene(QPointF(target->width() / 2, target->height() / 2)).toPoint();
+        const QPoint at =
+            target->mapToScene(QPointF(target->width() / 2, target->height() / 2)).toPoint();
         QDragEnterEvent enter(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
         QCoreApplication::sendEvent(window, &enter);
         QDragMoveEvent move(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
@@ -197,8 +210,8 @@ private Q_SLOTS:
         QTRY_VERIFY(!test::findVisible(window, QStringLiteral("snackbarMessage")));
         QTRY_VERIFY(!test::findVisible(window, QStringLiteral("styledNotice")));
         if (ServiceRegistry::instance().isRegistered<GalleryUploadService>(
-                QString::fromLatin1(GalleryUploadService::tag))
-            && uploads()->isRunActive()) {
+                QString::fromLatin1(GalleryUploadService::tag)) &&
+            uploads()->isRunActive()) {
             QSignalSpy finished(uploads(), &GalleryUploadService::runFinished);
             QVERIFY(finished.wait(30000));
         }
@@ -253,10 +266,10 @@ private Q_SLOTS:
     void thePublishSwitchReturnsWhenTheServiceRefuses()
     {
         const QString gallery = stateId("small_gallery_id");
-        service.request("PATCH",
-                        service.baseUrl().resolved(
-                            QUrl(QStringLiteral("events/galleries/%1/").arg(gallery))),
-                        {{QStringLiteral("is_published"), true}}, access.toUtf8());
+        service.request(
+            "PATCH",
+            service.baseUrl().resolved(QUrl(QStringLiteral("events/galleries/%1/").arg(gallery))),
+            {{QStringLiteral("is_published"), true}}, access.toUtf8());
         auto *controller = openGallery(gallery, GalleryTypes::digitalGallery);
         QQuickItem *toggle = nullptr;
         QTRY_VERIFY((toggle = findVisible(QStringLiteral("publishSwitch"))));
@@ -266,8 +279,8 @@ private Q_SLOTS:
                     {{QStringLiteral("path"), QStringLiteral("^/api/v5/events/galleries/")},
                      {QStringLiteral("method"), QStringLiteral("PATCH")},
                      {QStringLiteral("status"), 503},
-                     {QStringLiteral("body"),
-                      QJsonObject{{QStringLiteral("message"), QStringLiteral("Try again later.")}}}});
+                     {QStringLiteral("body"), QJsonObject{{QStringLiteral("message"),
+                                                           QStringLiteral("Try again later.")}}}});
         click(toggle);
         QVERIFY(controller->settingsBusy()); // waits for the answer
         QTRY_VERIFY_WITH_TIMEOUT(!controller->settingsBusy(), 15000);
@@ -284,7 +297,8 @@ private Q_SLOTS:
         click(toggle);
         QTRY_VERIFY(!controller->isPublished());
         QVERIFY(!toggle->property("checked").toBool());
-        QTRY_COMPARE(Notifier::instance()->snackbarMessage(), QStringLiteral("Gallery unpublished"));
+        QTRY_COMPARE(Notifier::instance()->snackbarMessage(),
+                     QStringLiteral("Gallery unpublished"));
     }
 
     void theViewerPagesWithButtonsAndKeysWithinTheList()
@@ -301,8 +315,9 @@ private Q_SLOTS:
         QQuickItem *grid = findVisible(QStringLiteral("galleryImagesGrid"));
         QVERIFY(grid);
         QQuickItem *first = nullptr;
-        QTRY_VERIFY(QMetaObject::invokeMethod(grid, "itemAtIndex", Q_RETURN_ARG(QQuickItem *, first), Q_ARG(int, 0))
-                    && first);
+        QTRY_VERIFY(QMetaObject::invokeMethod(grid, "itemAtIndex",
+                                              Q_RETURN_ARG(QQuickItem *, first), Q_ARG(int, 0)) &&
+                    first);
         click(first);
         QTRY_COMPARE(Navigator::instance()->currentRoute(), viewerRoute());
         waitForPages();
@@ -324,7 +339,8 @@ private Q_SLOTS:
             click(findVisible(QStringLiteral("viewerZoomInButton")));
         QTRY_COMPARE(textOf(QStringLiteral("viewerZoomText")), QStringLiteral("250%"));
         QVERIFY(isEnabled(QStringLiteral("viewerZoomOutButton")));
-        QTest::mouseDClick(window, Qt::LeftButton, Qt::NoModifier, QPoint(window->width() / 2, window->height() / 2));
+        QTest::mouseDClick(window, Qt::LeftButton, Qt::NoModifier,
+                           QPoint(window->width() / 2, window->height() / 2));
         QTRY_COMPARE(textOf(QStringLiteral("viewerZoomText")), QStringLiteral("100%"));
         for (int i = 0; i < 10; ++i) {
             QQuickItem *zoomIn = findVisible(QStringLiteral("viewerZoomInButton"));
@@ -372,6 +388,8 @@ private Q_SLOTS:
         QCOMPARE(textOf(QStringLiteral("viewerCounter")), QStringLiteral("7 / %1").arg(count));
         QTRY_COMPARE(shownPage(), 6);
         QTRY_COMPARE(shownPicture(), Utils::imageSource(images->largeUrlAt(6)));
+        // The picture itself arrives and decodes (Image.Ready).
+        QTRY_COMPARE_WITH_TIMEOUT(shownImage()->property("status").toInt(), 1, 15000);
         test::saveShot(window, QStringLiteral("viewer-opened-on-tile-7"));
         QTest::keyClick(window, Qt::Key_Right);
         QTRY_COMPARE(shownPage(), 7);
@@ -431,11 +449,12 @@ private Q_SLOTS:
         QVERIFY(test::writeJpeg(picked + QStringLiteral("/picked.jpg")));
 
         QPointer<FilePickRequest> request;
-        const auto opened = connect(Navigator::instance(), &Navigator::dialogOpened, this,
-                                    [&request](quint64, const QUrl &, const QVariantMap &properties, int) {
-                                        if (auto *pick = properties.value("request").value<FilePickRequest *>())
-                                            request = pick;
-                                    });
+        const auto opened =
+            connect(Navigator::instance(), &Navigator::dialogOpened, this,
+                    [&request](quint64, const QUrl &, const QVariantMap &properties, int) {
+                        if (auto *pick = properties.value("request").value<FilePickRequest *>())
+                            request = pick;
+                    });
         openGallery(stateId("small_gallery_id"), GalleryTypes::digitalGallery);
         click(findVisible(QStringLiteral("galleryNavUploads")));
         QQuickItem *pick = nullptr;
@@ -488,7 +507,8 @@ private Q_SLOTS:
         dropFiles(dropArea, files);
 
         QTRY_VERIFY(controller->isUploading());
-        QTRY_COMPARE(textOf(QStringLiteral("pendingImagesTitle")), QStringLiteral("Uploading Images (2)"));
+        QTRY_COMPARE(textOf(QStringLiteral("pendingImagesTitle")),
+                     QStringLiteral("Uploading Images (2)"));
         QVERIFY(findVisible(QStringLiteral("uploadControls")));
         QCOMPARE(textOf(QStringLiteral("uploadStateText")), QStringLiteral("Uploading..."));
 
@@ -507,7 +527,8 @@ private Q_SLOTS:
 
         QSignalSpy finished(uploads(), &GalleryUploadService::runFinished);
         QVERIFY(finished.wait(30000));
-        QTRY_COMPARE(Notifier::instance()->snackbarTitle(), QStringLiteral("Some files were skipped"));
+        QTRY_COMPARE(Notifier::instance()->snackbarTitle(),
+                     QStringLiteral("Some files were skipped"));
         QCOMPARE(Notifier::instance()->snackbarMessage(),
                  QStringLiteral("The file is not a supported image type: logo.png"));
         QTRY_COMPARE_WITH_TIMEOUT(textOf(QStringLiteral("uploadedImagesTitle")),
@@ -535,7 +556,10 @@ private Q_SLOTS:
         QCOMPARE(textOf(QStringLiteral("uploadPanelFileName")),
                  QStringLiteral("1 already in the gallery"));
         QCOMPARE(Notifier::instance()->snackbarTitle(), QStringLiteral("Upload Warning"));
-        QTRY_VERIFY(findVisible(QStringLiteral("snackbarMessage")));
+        QQuickItem *message = nullptr;
+        QTRY_VERIFY((message = findVisible(QStringLiteral("snackbarMessage"))));
+        // Once it has slid in, the whole warning is inside the window.
+        QTRY_VERIFY(test::sceneRect(message).bottom() <= window->height());
         test::saveShot(window, QStringLiteral("run-end-one-duplicate"));
         QVERIFY(finished.wait(30000));
         // The warning is not replaced by a count of nothing uploaded.

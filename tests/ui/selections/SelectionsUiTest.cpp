@@ -1,6 +1,6 @@
 // The "Photo Selections" section in the real root window against the stand-in service: the
 // numbered tiles in the client's order, the lock switch that moves only when the service took
-// the change, and the maximum field. With PIVRA_SHOTS_DIR set, it also saves what it shows.
+// the change, and the maximum field. With PIVRA_SHOT_DIR set, it also saves what it shows.
 
 #include "app/gallery/ManageGalleryController.h"
 #include "app/kit/AppDialogs.h"
@@ -61,15 +61,7 @@ class SelectionsUiTest : public QObject
         QVERIFY(pages);
         QTRY_VERIFY(!pages->property("busy").toBool());
     }
-    void shoot(const QString &name)
-    {
-        const QString folder = qEnvironmentVariable("PIVRA_SHOTS_DIR");
-        if (folder.isEmpty())
-            return;
-        QDir().mkpath(folder);
-        QTest::qWait(500); // thumbnails decode off the interface thread
-        window->grabWindow().save(QDir(folder).filePath(name + QStringLiteral(".png")));
-    }
+    void shoot(const QString &name) { test::saveShot(window, name); }
 
     // Scrolls the section so that the item shows in the middle of it.
     void scrollTo(QQuickItem *item)
