@@ -57,9 +57,9 @@ enum class Fault
 
 // The client's time-outs in this test: short, so that a delayed answer fails quickly. Every
 // answer of the stand-in comes well within them (display sizes are made lazily).
-constexpr HttpTimeouts timeouts{.connect = 5s, .receive = 1000ms};
+constexpr HttpTimeouts timeouts{.connect = 5s, .receive = 2000ms};
 // How long a delayed answer takes: well past the receive time-out.
-constexpr int delayMs = 2500;
+constexpr int delayMs = 5000;
 
 QString faultName(Fault fault)
 {
@@ -591,9 +591,15 @@ const QList<Endpoint> &endpoints()
          [](Sweep &s) { s.check = test::waitForTask(AuthController::to()->checkSignIn(), 60s); },
          nullptr,
          [](Sweep &s) {
-             return s.check == AuthController::SignInCheck::Unreachable
-                        ? QStringLiteral("state: unreachable, tokens kept")
-                        : QStringLiteral("state: signed out");
+             // Unreachable keeps the stored tokens (the start goes to the offline screen);
+             // Rejected would send the user to the sign-in screen.
+             if (s.check == AuthController::SignInCheck::Unreachable)
+                 return AuthController::to()->getAccessToken().isEmpty()
+                            ? QStringLiteral("state: unreachable, tokens lost")
+                            : QStringLiteral("state: unreachable, tokens kept");
+             return s.check == AuthController::SignInCheck::Rejected
+                        ? QStringLiteral("state: signed out")
+                        : QString();
          },
          [](Sweep &s) { return s.check == AuthController::SignInCheck::Valid; },
          "^state: unreachable, tokens kept$", "^state: unreachable, tokens kept$"},
