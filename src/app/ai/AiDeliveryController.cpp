@@ -267,10 +267,12 @@ QCoro::Task<> AiDeliveryController::fetchAiRegistrationsTask()
     }
     if (!self)
         co_return;
-    // A failure keeps what was loaded.
+    // A failure keeps what was loaded, and says so: an empty list would read as "nobody yet".
     if (response && response->success && response->data) {
         m_registrationTotal = response->data->count;
         m_registrations.append(response->data->results);
+    } else {
+        Utils::showSnackbar(QStringLiteral("The registrations could not be loaded."));
     }
     m_isLoadingRegistrations = false;
     Q_EMIT registrationsChanged();

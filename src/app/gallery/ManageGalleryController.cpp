@@ -464,19 +464,33 @@ void ManageGalleryController::reorderImages(int oldIndex, int newIndex)
     // Positions after the image has been taken out: 0 ... n - 1.
     const int target = qBound(0, newIndex, n - 1);
     m_uploadedImages->move(oldIndex, target);
-    fireAndForget(sendReorder(imageId, target + 1), "reordering gallery images");
+    fireAndForget(sendReorder(imageId, target + 1, oldIndex), "reordering gallery images");
 }
 
-QCoro::Task<> ManageGalleryController::sendReorder(QString imageId, qint64 position)
+QCoro::Task<> ManageGalleryController::sendReorder(QString imageId, qint64 position,
+                                                   int previousRow)
 {
     UserNotifier *notifier = m_notifier;
     if (notifier)
         notifier->showOverlay(QStringLiteral("Reordering images..."));
+    QPointer<ManageGalleryController> self(this);
     const bool done = co_await m_repository->reorderGalleryImages(imageId, position);
     if (notifier)
         notifier->dismissOverlay();
-    if (!done)
-        qCWarning(lcApi).noquote() << "the service did not take the new position of" << imageId;
+    if (done)
+        co_return;
+    qCWarning(lcApi).noquote() << "the service did not take the new position of" << imageId;
+    if (!self)
+        co_return;
+    // The grid shows the order the service holds: the image goes back where it was.
+    for (int row = 0; row < m_uploadedImages->count(); ++row) {
+        if (m_uploadedImages->imageIdAt(row) == imageId) {
+            m_uploadedImages->move(row, qBound(0, previousRow, m_uploadedImages->count() - 1));
+            break;
+        }
+    }
+    if (notifier)
+        notifier->showError(QStringLiteral("The new order of the images was not saved."));
 }
 
 void ManageGalleryController::openImageViewer(GalleryImageListModel *images, int index)

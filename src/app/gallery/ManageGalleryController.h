@@ -195,7 +195,8 @@ private:
     bool allImagesLoaded() const;
     QCoro::Task<> paginate();
     QCoro::Task<> deleteImages(QStringList ids);
-    QCoro::Task<> sendReorder(QString imageId, qint64 position);
+    // Sends the new position; a refused or unanswered change puts the image back at `previousRow`.
+    QCoro::Task<> sendReorder(QString imageId, qint64 position, int previousRow);
     QCoro::Task<> toggleSetting(Setting setting);
     static QString settingFailureText(Setting setting, bool value);
     void setSettingsBusy(bool busy);

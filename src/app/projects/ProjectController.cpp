@@ -4,6 +4,7 @@
 #include "app/projects/ManageProjectController.h"
 #include "core/Async.h"
 #include "core/Logging.h"
+#include "core/UserNotifier.h"
 #include "data/api/Http.h"
 #include "data/projects/ProjectRepository.h"
 
@@ -83,8 +84,14 @@ QCoro::Task<> ProjectController::loadPages()
         // the other: the page is asked for again from where the deletes left the counters.
         if (page && m_deletes != deletesBefore)
             continue;
-        // A failure, like an empty page, ends the paging.
-        if (!page || page->isEmpty()) {
+        // A failure, like an empty page, ends the paging; the user hears of it, since the grid
+        // alone would look as if the studio had no (further) projects.
+        if (!page) {
+            reportLoadFailure();
+            Q_EMIT updated();
+            co_return;
+        }
+        if (page->isEmpty()) {
             Q_EMIT updated();
             co_return;
         }
@@ -98,6 +105,16 @@ QCoro::Task<> ProjectController::loadPages()
         if (!self)
             co_return;
     }
+}
+
+void ProjectController::reportLoadFailure() const
+{
+    auto &registry = ServiceRegistry::instance();
+    if (!registry.isRegistered<UserNotifier>())
+        return;
+    registry.find<UserNotifier>()->showWarning(
+        m_model.rowCount() == 0 ? QStringLiteral("The projects could not be loaded.")
+                                : QStringLiteral("Not every project could be loaded."));
 }
 
 void ProjectController::advancePaging(qsizetype received)

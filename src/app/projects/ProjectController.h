@@ -75,6 +75,8 @@ Q_SIGNALS:
 
 private:
     void advancePaging(qsizetype received);
+    // A page that did not come: the user is told, with what is shown so far.
+    void reportLoadFailure() const;
     // The projects of a page that the list does not hold yet.
     QList<Project> notLoadedYet(const QList<Project> &page) const;
 
