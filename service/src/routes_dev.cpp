@@ -204,6 +204,33 @@ void Service::routesDev()
         sendJson(c.res, 200, json{{"result", true}, {"registration_count", total}});
     });
 
+    // Texts longer than the API takes (a project's title and venue, a folder's name), stored as
+    // given: what the app must still lay out if another client or a later service sends them.
+    route("PATCH", "/dev/projects/" + kId + "/?", Access::Dev, [this](Ctx &c) {
+        const std::string projectId = c.match(1);
+        const json b = c.body();
+        std::lock_guard lock(m_db->mutex());
+        Transaction tx(*m_db);
+        if (!m_db->scalarInt("SELECT 1 FROM projects WHERE id = ?", projectId))
+            notFound("Project");
+        for (const char *key : {"title", "venue", "venue_address"}) {
+            if (const auto text = optString(b, key, 100000))
+                m_db->exec(std::string("UPDATE projects SET ") + key + " = ? WHERE id = ?", *text,
+                           projectId);
+        }
+        tx.commit();
+        sendJson(c.res, 200, json{{"result", true}});
+    });
+    route("PATCH", "/dev/galleries/" + kId + "/?", Access::Dev, [this](Ctx &c) {
+        const std::string galleryId = c.match(1);
+        const std::string name = reqString(c.body(), "name", 100000);
+        std::lock_guard lock(m_db->mutex());
+        m_db->exec("UPDATE galleries SET name = ? WHERE id = ?", name, galleryId);
+        if (m_db->changes() == 0)
+            notFound("Gallery");
+        sendJson(c.res, 200, json{{"result", true}});
+    });
+
     // Many projects for the demo studio (benchmarks of long lists): copies of its projects,
     // each with a cover of its own taken from the demo pictures.
     route("POST", "/dev/projects/?", Access::Dev, [this](Ctx &c) {
