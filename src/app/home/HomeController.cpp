@@ -93,6 +93,11 @@ void HomeController::onInit()
     fireAndForget(refreshHome(), "home refresh");
 }
 
+void HomeController::reloadHome()
+{
+    fireAndForget(refreshHome(), "home refresh");
+}
+
 HomeController *HomeController::to()
 {
     return ServiceRegistry::instance().findOrPut<HomeController>(
@@ -279,7 +284,8 @@ void HomeController::submitPasswordChange(const QString &currentPassword,
 QCoro::Task<> HomeController::submitPasswordChangeTask(QString currentPassword, QString newPassword)
 {
     QPointer<HomeController> self(this);
-    const std::optional<ServerResponse> outcome = co_await changePassword(currentPassword, newPassword);
+    const std::optional<ServerResponse> outcome =
+        co_await changePassword(currentPassword, newPassword);
     if (!self)
         co_return;
     if (!outcome) {
@@ -323,8 +329,8 @@ QString HomeController::checkConfirmPassword(const QString &value, const QString
 void HomeController::showPasswordNotice(bool success, const QString &message)
 {
     m_passwordNoticeSuccess = success;
-    m_passwordNoticeTitle = success ? QStringLiteral("Password Update")
-                                    : QStringLiteral("Password Update Failed!");
+    m_passwordNoticeTitle =
+        success ? QStringLiteral("Password Update") : QStringLiteral("Password Update Failed!");
     m_passwordNoticeMessage = message;
     m_passwordNoticeVisible = true;
     m_passwordNoticeTimer.start();

@@ -46,7 +46,8 @@ class HomeController : public QObject, public Registrable
     // The notice of the password card.
     Q_PROPERTY(bool passwordNoticeVisible READ passwordNoticeVisible NOTIFY passwordNoticeChanged)
     Q_PROPERTY(QString passwordNoticeTitle READ passwordNoticeTitle NOTIFY passwordNoticeChanged)
-    Q_PROPERTY(QString passwordNoticeMessage READ passwordNoticeMessage NOTIFY passwordNoticeChanged)
+    Q_PROPERTY(
+        QString passwordNoticeMessage READ passwordNoticeMessage NOTIFY passwordNoticeChanged)
     Q_PROPERTY(bool passwordNoticeSuccess READ passwordNoticeSuccess NOTIFY passwordNoticeChanged)
 
 public:
@@ -73,6 +74,8 @@ public:
     // Reloads the dashboard and the profile side by side; the loading state ends when both
     // have answered or failed, whether or not an answer arrived at all.
     QCoro::Task<> refreshHome();
+    // "Try again" of a section whose data did not load: the same reload, started from the screen.
+    Q_INVOKABLE void reloadHome();
     // Puts a changed project in place of every recent project with its id, then into the
     // project list.
     void refreshProjectInListsOnUpdate(const Project &project);
@@ -98,7 +101,8 @@ public:
     Q_INVOKABLE static QString checkDisplayName(const QString &value);
     Q_INVOKABLE static QString checkCurrentPassword(const QString &value);
     Q_INVOKABLE static QString checkNewPassword(const QString &value);
-    Q_INVOKABLE static QString checkConfirmPassword(const QString &value, const QString &newPassword);
+    Q_INVOKABLE static QString checkConfirmPassword(const QString &value,
+                                                    const QString &newPassword);
 
     bool passwordNoticeVisible() const { return m_passwordNoticeVisible; }
     QString passwordNoticeTitle() const { return m_passwordNoticeTitle; }

@@ -4,7 +4,8 @@ import QtQuick.Controls
 import QtQuick.Layouts
 
 // The profile section: who is signed in, the display-name form and the password change. Until
-// the profile has loaded, only the loading indicator.
+// the profile has loaded, only the loading indicator; if it could not be loaded, that and
+// "Try again".
 Item {
     id: root
     objectName: "profileSectionView"
@@ -17,10 +18,22 @@ Item {
 
     implicitHeight: info.loaded ? column.implicitHeight + 2 * pad : Dimens.h(200)
 
+    // The home data has answered (or failed) without a profile.
+    readonly property bool loadFailed: !info.loaded && controller !== null && !controller.isLoading
+
     LoadingWidget {
         objectName: "profileLoading"
         anchors.centerIn: parent
-        visible: !root.info.loaded
+        visible: !root.info.loaded && !root.loadFailed
+    }
+    LoadFailedState {
+        objectName: "profileLoadFailed"
+        anchors.centerIn: parent
+        width: Math.min(parent.width - 2 * root.pad, 480)
+        visible: root.loadFailed
+        title: "Your profile could not be loaded."
+        retryName: "retryProfileButton"
+        onRetry: root.controller.reloadHome()
     }
 
     ColumnLayout {

@@ -36,7 +36,10 @@ class HomeUiTest : public QObject
     QQmlApplicationEngine *engine = nullptr;
     QQuickWindow *window = nullptr;
 
-    QQuickItem *findVisible(const QString &objectName) const { return test::findVisible(window, objectName); }
+    QQuickItem *findVisible(const QString &objectName) const
+    {
+        return test::findVisible(window, objectName);
+    }
     QList<QQuickItem *> allVisible(const QString &objectName) const
     {
         return test::visibleItems(window->contentItem(), objectName);
@@ -67,7 +70,8 @@ class HomeUiTest : public QObject
     QStringList passwordErrors()
     {
         QStringList errors;
-        for (const char *name : {"currentPasswordField", "newPasswordField", "confirmPasswordField"})
+        for (const char *name :
+             {"currentPasswordField", "newPasswordField", "confirmPasswordField"})
             errors << field(QString::fromLatin1(name))->property("errorText").toString();
         return errors;
     }
@@ -96,12 +100,19 @@ class HomeUiTest : public QObject
         QQuickItem *subscription = findVisible(QStringLiteral("subscriptionStatusCard"));
         QVERIFY(business && subscription);
         const QRectF b = test::sceneRect(business), s = test::sceneRect(subscription);
-        QVERIFY2(b.right() < s.left(), qPrintable(QStringLiteral("business %1..%2, subscription %3..%4")
-                                                      .arg(b.left()).arg(b.right()).arg(s.left()).arg(s.right())));
-        QVERIFY2(s.right() <= window->width(),
-                 qPrintable(QStringLiteral("subscription ends at %1; section %2 wide at %3")
-                                .arg(s.right()).arg(test::sceneRect(findVisible(QStringLiteral("dashboardSection"))).width())
-                                .arg(test::sceneRect(findVisible(QStringLiteral("dashboardSection"))).left())));
+        QVERIFY2(b.right() < s.left(),
+                 qPrintable(QStringLiteral("business %1..%2, subscription %3..%4")
+                                .arg(b.left())
+                                .arg(b.right())
+                                .arg(s.left())
+                                .arg(s.right())));
+        QVERIFY2(
+            s.right() <= window->width(),
+            qPrintable(
+                QStringLiteral("subscription ends at %1; section %2 wide at %3")
+                    .arg(s.right())
+                    .arg(test::sceneRect(findVisible(QStringLiteral("dashboardSection"))).width())
+                    .arg(test::sceneRect(findVisible(QStringLiteral("dashboardSection"))).left())));
         QCOMPARE(qRound(b.height()), qRound(s.height()));
         QVERIFY2(qAbs(b.width() / s.width() - 1.5) < 0.02,
                  qPrintable(QStringLiteral("widths %1 and %2").arg(b.width()).arg(s.width())));
@@ -140,8 +151,9 @@ private Q_SLOTS:
     void aDashboardWithoutAnAnswerShowsItsFallbacks()
     {
         // Dropped twice: Qt repeats a request once after a dropped connection.
-        QCOMPARE(service.dev("POST", QStringLiteral("faults"),
-                             {{"path", "dashboard/"}, {"drop", true}, {"count", 2}})
+        QCOMPARE(service
+                     .dev("POST", QStringLiteral("faults"),
+                          {{"path", "dashboard/"}, {"drop", true}, {"count", 2}})
                      .status,
                  201);
         openHome();
@@ -152,16 +164,20 @@ private Q_SLOTS:
         QCOMPARE(textOf(QStringLiteral("teamMembers")), QStringLiteral("0 Team Members"));
         QVERIFY(!findVisible(QStringLiteral("businessLogo")));
         QCOMPARE(textOf(QStringLiteral("subscriptionStatus")), QStringLiteral("INACTIVE"));
-        QCOMPARE(findVisible(QStringLiteral("subscriptionBadge"))->property("color").value<QColor>(),
-                 QColor(QStringLiteral("#757575")));
+        QCOMPARE(
+            findVisible(QStringLiteral("subscriptionBadge"))->property("color").value<QColor>(),
+            QColor(QStringLiteral("#757575")));
         QCOMPARE(textOf(QStringLiteral("planName")), QStringLiteral("No Plan"));
         QCOMPARE(textOf(QStringLiteral("validUntil")), QStringLiteral("Valid until Not Available"));
         for (const char *row : {"usageRow_ai", "usageRow_selection", "usageRow_digital"})
-            QCOMPARE(test::textOf(findVisible(QString::fromLatin1(row)), QStringLiteral("usageValue")),
-                     QStringLiteral("0/0"));
-        for (const char *card : {"statCard_total", "statCard_upcoming", "statCard_completed", "statCard_images"})
-            QCOMPARE(test::textOf(findVisible(QString::fromLatin1(card)), QStringLiteral("statCount")),
-                     QStringLiteral("0"));
+            QCOMPARE(
+                test::textOf(findVisible(QString::fromLatin1(row)), QStringLiteral("usageValue")),
+                QStringLiteral("0/0"));
+        for (const char *card :
+             {"statCard_total", "statCard_upcoming", "statCard_completed", "statCard_images"})
+            QCOMPARE(
+                test::textOf(findVisible(QString::fromLatin1(card)), QStringLiteral("statCount")),
+                QStringLiteral("0"));
         for (QQuickItem *value : allVisible(QStringLiteral("quickStatValue")))
             QCOMPARE(value->property("text").toString(), QStringLiteral("0"));
         QVERIFY(findVisible(QStringLiteral("emptyProjectWidget")));
@@ -182,7 +198,8 @@ private Q_SLOTS:
         QVERIFY(!textOf(QStringLiteral("validUntil")).endsWith(QStringLiteral("Not Available")));
         QTRY_COMPARE(allVisible(QStringLiteral("recentEventCard")).size(), 5);
         QVERIFY(!findVisible(QStringLiteral("emptyProjectWidget")));
-        QCOMPARE(test::textOf(findVisible(QStringLiteral("statCard_total")), QStringLiteral("statCount")),
+        QCOMPARE(test::textOf(findVisible(QStringLiteral("statCard_total")),
+                              QStringLiteral("statCount")),
                  QStringLiteral("20"));
         checkTopRow();
 
@@ -222,26 +239,31 @@ private Q_SLOTS:
         const qsizetype before = passwordRequests();
 
         pressChangePassword();
-        QCOMPARE(passwordErrors(), QStringList({"Please enter your current password", "Please enter a new password",
-                                                "Please confirm your password"}));
+        QCOMPARE(passwordErrors(),
+                 QStringList({"Please enter your current password", "Please enter a new password",
+                              "Please confirm your password"}));
         fillPassword(service.demoPassword(), QStringLiteral("Seven#7"), QStringLiteral("Seven#7"));
         pressChangePassword();
         QCOMPARE(passwordErrors(), QStringList({"", "Password must be at least 8 characters", ""}));
-        fillPassword(service.demoPassword(), QStringLiteral("eightchr"), QStringLiteral("eightchX"));
+        fillPassword(service.demoPassword(), QStringLiteral("eightchr"),
+                     QStringLiteral("eightchX"));
         pressChangePassword();
         QCOMPARE(passwordErrors(), QStringList({"", "", "Passwords do not match"}));
         QTest::qWait(200);
         QCOMPARE(passwordRequests(), before); // nothing sent
 
         // Eight characters without capitals or digits pass; the change empties the fields.
-        fillPassword(service.demoPassword(), QStringLiteral("eightchr"), QStringLiteral("eightchr"));
+        fillPassword(service.demoPassword(), QStringLiteral("eightchr"),
+                     QStringLiteral("eightchr"));
         pressChangePassword();
         QCOMPARE(passwordErrors(), QStringList({"", "", ""}));
         QTRY_VERIFY(home()->passwordNoticeVisible());
         QCOMPARE(passwordRequests(), before + 1);
         QCOMPARE(textOf(QStringLiteral("passwordNoticeTitle")), QStringLiteral("Password Update"));
-        QCOMPARE(textOf(QStringLiteral("passwordNoticeMessage")), QStringLiteral("Password changed successfully!"));
-        for (const char *name : {"currentPasswordField", "newPasswordField", "confirmPasswordField"})
+        QCOMPARE(textOf(QStringLiteral("passwordNoticeMessage")),
+                 QStringLiteral("Password changed successfully!"));
+        for (const char *name :
+             {"currentPasswordField", "newPasswordField", "confirmPasswordField"})
             QCOMPARE(field(QString::fromLatin1(name))->property("text").toString(), QString());
     }
 
@@ -323,11 +345,35 @@ private Q_SLOTS:
         home()->onNavigationUpdate(int(HomeNavigationItem::home));
     }
 
+    // A profile that did not load is said so, with "Try again", instead of a spinner that
+    // turns until something else refreshes the home data.
+    void aProfileThatDidNotLoadOffersTryAgain()
+    {
+        QCOMPARE(service
+                     .dev("POST", QStringLiteral("faults"),
+                          {{"path", "user/profile/"}, {"method", "GET"}, {"status", 500}})
+                     .status,
+                 201);
+        openHome();
+        QVERIFY(!home()->profile());
+        home()->onNavigationUpdate(int(HomeNavigationItem::profile));
+        QQuickItem *retry = nullptr;
+        QTRY_VERIFY((retry = findVisible(QStringLiteral("retryProfileButton"))));
+        QVERIFY(!findVisible(QStringLiteral("profileLoading")));
+
+        test::click(retry);
+        QTRY_VERIFY_WITH_TIMEOUT(home()->profile() && !home()->isLoading(), 20000);
+        QTRY_VERIFY(!findVisible(QStringLiteral("profileLoadFailed")));
+        QVERIFY(!findVisible(QStringLiteral("profileLoading")));
+        home()->onNavigationUpdate(int(HomeNavigationItem::home));
+    }
+
     void settingsShowTheVersionAndSignOut()
     {
         home()->onNavigationUpdate(int(HomeNavigationItem::settings));
         QTRY_VERIFY(findVisible(QStringLiteral("settingsSection")));
-        QCOMPARE(test::textOf(findVisible(QStringLiteral("appVersion")), QStringLiteral("value")), QStringLiteral("2.0.5"));
+        QCOMPARE(test::textOf(findVisible(QStringLiteral("appVersion")), QStringLiteral("value")),
+                 QStringLiteral("2.0.5"));
         QCOMPARE(test::textOf(findVisible(QStringLiteral("buildNumber")), QStringLiteral("value")),
                  QStringLiteral("2025.03.027"));
 
