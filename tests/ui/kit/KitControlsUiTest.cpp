@@ -269,9 +269,8 @@ private Q_SLOTS:
             QAccessible::queryAccessibleInterface(item(w.get(), "images"));
         QAccessibleInterface *settings =
             QAccessible::queryAccessibleInterface(item(w.get(), "settings"));
-        // Known fault: Qt 6.4 reports a Controls button's own role, whatever the screen sets.
-        QEXPECT_FAIL("", "a side navigation entry is announced as a button (open)", Continue);
         QCOMPARE(images->role(), QAccessible::PageTab);
+        QCOMPARE(settings->role(), QAccessible::PageTab);
         QCOMPARE(images->text(QAccessible::Name), QStringLiteral("Images"));
         QVERIFY(images->state().selected);
         QVERIFY(!settings->state().selected);
