@@ -51,7 +51,7 @@ Rectangle {
 
         Repeater {
             model: root.destinations
-            delegate: AbstractButton {
+            delegate: PageTabButton {
                 id: destination
                 required property var modelData
                 required property int index

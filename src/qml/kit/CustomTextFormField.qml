@@ -5,8 +5,9 @@ import QtQuick.Layouts
 
 // A labelled text field: the label above, then an outlined field with an optional hint, suffix
 // icon and error line. `validator` returns an error text or "" and is run by validate(). The
-// field's accessible name is its label (or its hint without a label); `text` follows whatever the
-// field holds, typed, pasted or set through the accessibility interface.
+// field's accessible name is its label (or its hint without a label), in password mode too, where
+// screen readers read the dots the field shows; `text` follows whatever the field holds, typed,
+// pasted or set through the accessibility interface.
 ColumnLayout {
     id: root
 
@@ -37,7 +38,6 @@ ColumnLayout {
         return errorText
     }
     function focusField() { input.forceActiveFocus() }
-    function nameAfterEcho(echoMode) { return accessibleName }
 
     function edited(value) {
         root.text = value
@@ -73,9 +73,12 @@ ColumnLayout {
         property bool placeholderIsPlain: false
         placeholderText: placeholderIsPlain ? root.hintText : ""
         placeholderTextColor: AppTheme.hint
+        // Read by TextFieldAccessibility, which names the field even in password mode.
+        readonly property string accessibleName: root.accessibleName
         Component.onCompleted: {
             Utils.showPlaceholderAsPlainText(this)
             placeholderIsPlain = true
+            TextFieldAccessibility.attach(this)
         }
         font: AppTextStyle.body2
         color: AppTheme.textOnSurface
@@ -87,11 +90,6 @@ ColumnLayout {
         inputMethodHints: root.keyboardType === "email" ? Qt.ImhEmailCharactersOnly
                         : root.keyboardType === "number" ? Qt.ImhDigitsOnly
                         : root.keyboardType === "phone" ? Qt.ImhDialableCharactersOnly : Qt.ImhNone
-        Accessible.role: Accessible.EditableText
-        // Qt 6.4 drops a text field's accessible name when it becomes a password field; naming
-        // it again after each change of the echo mode keeps it announced.
-        Accessible.name: root.nameAfterEcho(echoMode)
-        Accessible.passwordEdit: root.obscureText
         Accessible.ignored: !visible
         // Any change counts, typed or not: assistive tools and test drivers set the text through
         // the accessibility interface, which does not report an edit.

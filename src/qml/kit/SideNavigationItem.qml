@@ -12,7 +12,7 @@ import QtQuick.Layouts
 //   itemSelected; use -1 for an entry with an action of its own (onTapped)
 // - iconName, selectedIconName (defaults to iconName), label
 // - tapped(index): the entry was activated, by pointer, keyboard or screen reader
-AbstractButton {
+PageTabButton {
     id: root
     property int itemIndex: 0
     property string iconName
@@ -38,7 +38,6 @@ AbstractButton {
     focusPolicy: Qt.StrongFocus
     padding: 0
     text: label
-    Accessible.role: Accessible.PageTab
     Accessible.name: label
     Accessible.selected: selected
     Accessible.onPressAction: root.clicked()

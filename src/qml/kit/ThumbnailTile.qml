@@ -2,6 +2,7 @@ import QtQuick
 import Pivra
 import QtQuick.Controls
 import Qt5Compat.GraphicalEffects
+import QtQuick.Templates as T
 
 // One square thumbnail of a ThumbnailGrid; use it as the grid's delegate. The picture is decoded
 // off the interface thread at the tile's size times the screen's pixel ratio (sharp on a 2x
@@ -126,18 +127,19 @@ Item {
             }
         }
 
-        // The round tick box at the top left.
-        AbstractButton {
+        // The round tick box at the top left. A check box underneath, for Qt reports a button's
+        // own role whatever Accessible.role says; it never ticks itself: `checked` follows the
+        // owner of the selection, which hears of each click through toggled().
+        T.CheckBox {
             objectName: "thumbnailCheckBox"
             visible: root.selectable
             x: Dimens.gap8
             y: Dimens.gap8
             width: 24
             height: 24
-            Accessible.role: Accessible.CheckBox
+            checked: root.checked
+            nextCheckState: function() { return checkState }
             Accessible.name: "Select " + root.name
-            Accessible.checkable: true
-            Accessible.checked: root.checked
             Accessible.onPressAction: clicked()
             Accessible.onToggleAction: clicked()
             onClicked: root.toggled()

@@ -8,10 +8,11 @@ the "Press" action; no coordinates, no object names.
 Starts the stand-in service (SERVICE) with demo data and the application (APP) against it,
 then: the sign-in form reads text set through the accessibility interface (an e-mail address
 alone gives only the password's error), signs in, opens the Projects section and the first
-demo project, adds a folder on its "Gallery" page and opens that folder's gallery.
-Without a display or a session bus it runs itself under xvfb-run and dbus-run-session.
-Run by hand (build/src/pivra-studio build/service/pivra-service); it is not yet a CTest test:
-over AT-SPI the sign-in screen's password field is still announced without its name.
+demo project, adds a folder on its "Gallery" page and opens that folder's gallery. The
+password field is found by its name and role and reads as dots. Without a display or a
+session bus it runs itself under xvfb-run and dbus-run-session. CTest runs it as
+ui_screen_reader_walk; by hand: screen_reader_walk.py build/src/pivra-studio
+build/service/pivra-service.
 """
 
 import os
@@ -150,14 +151,18 @@ def press(node):
     raise Failure("%r has no Press action" % node.name)
 
 
-def type_into(node, text):
+def type_into(node, text, secret=False):
     node.queryEditableText().setTextContents(text)
     shown = node.queryText().getText(0, -1)
-    if shown != text:
+    if secret:
+        # A password reads as the dots the window shows, one for each character.
+        if len(shown) != len(text) or any(c in text for c in shown):
+            raise Failure("the password field %r reads %r after a password was set" % (node.name, shown))
+    elif shown != text:
         raise Failure("the field %r shows %r after %r was set" % (node.name, shown, text))
 
 
-def walk(pyatspi, app):
+def walk(pyatspi, app, email_address, secret):
     tree = Tree(pyatspi, app)
     R = pyatspi
 
@@ -167,13 +172,13 @@ def walk(pyatspi, app):
     login = tree.wait(R.ROLE_PUSH_BUTTON, "Login")
 
     # The form sees the e-mail address set through the accessibility interface.
-    type_into(email, "demo@pivra.test")
+    type_into(email, email_address)
     press(login)
     wait_for("the password's error", lambda: "Password can't be empty." in tree.texts())
     if "Email can't be empty." in tree.texts():
         raise Failure("the form did not see the e-mail address set through the accessibility interface")
 
-    type_into(password, "PivraDemo#2025")
+    type_into(password, secret, secret=True)
     press(login)
 
     # Home: the Projects section, then the first demo project.
@@ -227,7 +232,7 @@ def main():
             return None
         app = wait_for("the application in the accessibility tree", application, 60)
         try:
-            walk(pyatspi, app)
+            walk(pyatspi, app, values["demo_email"], values["demo_password"])
         except Failure:
             print("--- what the accessibility tree shows:\n" + Tree(pyatspi, app).dump())
             raise

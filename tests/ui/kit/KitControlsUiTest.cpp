@@ -129,8 +129,6 @@ private Q_SLOTS:
         QVERIFY(accessible);
         QCOMPARE(accessible->role(), QAccessible::EditableText);
         QVERIFY(accessible->state().passwordEdit);
-        // Known fault: Qt 6.4 withholds the accessible name of a field in password mode.
-        QEXPECT_FAIL("", "a password field is announced without its name (open)", Continue);
         QCOMPARE(accessible->text(QAccessible::Name), QStringLiteral("Password"));
 
         accessible->setText(QAccessible::Value, QStringLiteral("secret-123"));
@@ -140,6 +138,50 @@ private Q_SLOTS:
         QVariant error;
         QVERIFY(QMetaObject::invokeMethod(form, "validate", Q_RETURN_ARG(QVariant, error)));
         QCOMPARE(error.toString(), QString()); // the form's check sees the text
+
+        // Screen readers read what the window shows: dots, as many as there are characters.
+        const auto readable = [&] {
+            return QStringList{accessible->text(QAccessible::Value),
+                               accessible->textInterface()->text(0, -1),
+                               accessible->textInterface()->text(0, 6)};
+        };
+        for (const QString &shown : readable())
+            QVERIFY2(!shown.contains(u"secret"), qPrintable(shown));
+        QCOMPARE(accessible->textInterface()->characterCount(), 10);
+
+        // Shown and hidden again (the eye button): named all along, readable only while shown.
+        form->setProperty("obscureText", false);
+        QVERIFY(!accessible->state().passwordEdit);
+        QCOMPARE(accessible->text(QAccessible::Name), QStringLiteral("Password"));
+        QCOMPARE(accessible->text(QAccessible::Value), QStringLiteral("secret-123"));
+        form->setProperty("obscureText", true);
+        QVERIFY(accessible->state().passwordEdit);
+        QCOMPARE(accessible->text(QAccessible::Name), QStringLiteral("Password"));
+        for (const QString &shown : readable())
+            QVERIFY2(!shown.contains(u"secret"), qPrintable(shown));
+
+        // An edit in the middle, as an assistive tool makes it, is an edit like typing.
+        accessible->editableTextInterface()->replaceText(6, 7, QStringLiteral("_"));
+        QCOMPARE(form->property("text").toString(), QStringLiteral("secret_123"));
+        accessible->editableTextInterface()->deleteText(0, 7);
+        QCOMPARE(form->property("seen").toString(), QStringLiteral("123"));
+    }
+
+    // A read-only field refuses text from the accessibility interface, as it refuses typing.
+    void aReadOnlyFieldKeepsItsText()
+    {
+        std::unique_ptr<QQuickWindow> w(
+            window("CustomTextFormField { objectName: 'link'; width: 300; label: 'Link'; "
+                   "readOnly: true; initialValue: 'https://example.com/g/1' }"));
+        QVERIFY(w);
+        QQuickItem *form = item(w.get(), "link");
+        QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(
+            form->findChild<QQuickItem *>(QStringLiteral("field")));
+        QVERIFY(accessible);
+        QVERIFY(accessible->state().readOnly);
+        accessible->setText(QAccessible::Value, QStringLiteral("changed"));
+        QCOMPARE(form->property("text").toString(), QStringLiteral("https://example.com/g/1"));
+        QCOMPARE(accessible->text(QAccessible::Value), QStringLiteral("https://example.com/g/1"));
     }
 
     void placeholdersFromTheServiceAreDrawnAsPlainText()
@@ -227,9 +269,8 @@ private Q_SLOTS:
             QAccessible::queryAccessibleInterface(item(w.get(), "images"));
         QAccessibleInterface *settings =
             QAccessible::queryAccessibleInterface(item(w.get(), "settings"));
-        // Known fault: Qt 6.4 reports a Controls button's own role, whatever the screen sets.
-        QEXPECT_FAIL("", "a side navigation entry is announced as a button (open)", Continue);
         QCOMPARE(images->role(), QAccessible::PageTab);
+        QCOMPARE(settings->role(), QAccessible::PageTab);
         QCOMPARE(images->text(QAccessible::Name), QStringLiteral("Images"));
         QVERIFY(images->state().selected);
         QVERIFY(!settings->state().selected);

@@ -36,7 +36,7 @@ class ThumbnailGridUiTest : public QObject
         return test::qmlWindow(
             engine,
             "property var moves: []\n"
-            "property var toggled: []\n"
+            "property var toggledNames: []\n"
             "ListModel { id: pictures; objectName: 'pictures'\n"
             "  ListElement { file: 'a.jpg'; tick: false; badge: 0 }\n"
             "  ListElement { file: 'b.jpg'; tick: true; badge: 2 }\n"
@@ -54,7 +54,7 @@ class ThumbnailGridUiTest : public QObject
                 picture.toUtf8() +
                 "'); name: file\n"
                 "    selectable: true; checked: tick; badgeNumber: badge\n"
-                "    onToggled: toggled = toggled.concat([name]) } }\n" +
+                "    onToggled: toggledNames = toggledNames.concat([name]) } }\n" +
                 extra,
             440, 320);
     }
@@ -186,14 +186,27 @@ private Q_SLOTS:
 
         QAccessibleInterface *tick = QAccessible::queryAccessibleInterface(
             test::findVisible(shown.at(0), QStringLiteral("thumbnailCheckBox")));
-        // Known fault: Qt 6.4 reports a Controls button's own role, whatever the screen sets.
-        QEXPECT_FAIL("", "the tick box is announced as a button (open)", Continue);
         QCOMPARE(tick->role(), QAccessible::CheckBox);
         QCOMPARE(tick->text(QAccessible::Name), QStringLiteral("Select a.jpg"));
         QVERIFY(!tick->state().checked);
+        QVERIFY(QAccessible::queryAccessibleInterface(
+                    test::findVisible(second, QStringLiteral("thumbnailCheckBox")))
+                    ->state()
+                    .checked);
         tick->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
-        QEXPECT_FAIL("", "the tick box ignores the screen reader's toggle (open)", Abort);
-        QTRY_COMPARE(w->property("toggled").toStringList(), QStringList{QStringLiteral("a.jpg")});
+        QTRY_COMPARE(w->property("toggledNames").toStringList(),
+                     QStringList{QStringLiteral("a.jpg")});
+        // The tick follows the model, which this grid leaves as it was.
+        QVERIFY(!tick->state().checked);
+
+        // A click asks once and ticks nothing by itself either.
+        QQuickItem *box = test::findVisible(shown.at(2), QStringLiteral("thumbnailCheckBox"));
+        QTest::mouseClick(w.get(), Qt::LeftButton, Qt::NoModifier,
+                          test::sceneRect(box).center().toPoint());
+        QTRY_COMPARE(w->property("toggledNames").toStringList(),
+                     (QStringList{QStringLiteral("a.jpg"), QStringLiteral("c.jpg")}));
+        QVERIFY(!box->property("checked").toBool());
+        QVERIFY(w->property("moves").toList().isEmpty()); // a click on the box is no drag
     }
 
     void draggingATileAsksToMoveIt()
