@@ -64,6 +64,13 @@ void click(QQuickItem *item)
     QTest::mouseClick(item->window(), Qt::LeftButton, Qt::NoModifier, centre.toPoint());
 }
 
+void waitForPages(QQuickWindow *window)
+{
+    QQuickItem *pages = window->findChild<QQuickItem *>(QStringLiteral("pages"));
+    QVERIFY(pages);
+    QTRY_VERIFY(!pages->property("busy").toBool());
+}
+
 void saveShot(QQuickWindow *window, const QString &name)
 {
     const QString folder = qEnvironmentVariable("PIVRA_SHOT_DIR");

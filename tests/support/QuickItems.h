@@ -25,6 +25,9 @@ QString textOf(QQuickWindow *window, const QString &objectName);
 QRectF sceneRect(const QQuickItem *item);
 // A left click at the item's centre, through its window.
 void click(QQuickItem *item);
+// Waits until the page stack has no page sliding in or out, so what a test looks at or clicks
+// is in its place. Fails the test when the window has no page stack.
+void waitForPages(QQuickWindow *window);
 // Saves a picture of the window as NAME.png in the folder named by PIVRA_SHOT_DIR, when that is
 // set (run the test under xcb to see what a user sees); does nothing otherwise.
 void saveShot(QQuickWindow *window, const QString &name);

@@ -90,9 +90,7 @@ class AiDeliveryUiTest : public QObject
         QTRY_VERIFY(findVisible(QStringLiteral("aiDeliveryView")));
         QTRY_VERIFY(ai()->state() != AiDeliveryStates::loading);
         // The page slides in over the workspace: look and click once it is in place.
-        QQuickItem *pages = window->findChild<QQuickItem *>(QStringLiteral("pages"));
-        QVERIFY(pages);
-        QTRY_VERIFY(!pages->property("busy").toBool());
+        test::waitForPages(window);
     }
 
 private Q_SLOTS:

@@ -54,12 +54,7 @@ class AiDeliveryWalkUiTest : public QObject
     {
         return ServiceRegistry::instance().find<AiDeliveryController>();
     }
-    void waitForPages()
-    {
-        QQuickItem *pages = window->findChild<QQuickItem *>(QStringLiteral("pages"));
-        QVERIFY(pages);
-        QTRY_VERIFY(!pages->property("busy").toBool());
-    }
+    void waitForPages() { test::waitForPages(window); }
     void clickWhenShown(const QString &objectName)
     {
         QQuickItem *item = nullptr;

@@ -42,12 +42,7 @@ class LoginUiTest : public QObject
         return field ? field->property("errorText").toString() : QString();
     }
     // Page transitions finished: items are where they will stay.
-    void waitForPages()
-    {
-        QQuickItem *pages = window->findChild<QQuickItem *>(QStringLiteral("pages"));
-        QVERIFY(pages);
-        QTRY_VERIFY(!pages->property("busy").toBool());
-    }
+    void waitForPages() { test::waitForPages(window); }
     void type(const QString &text)
     {
         for (QChar c : text)

@@ -96,9 +96,7 @@ private Q_SLOTS:
         QTRY_VERIFY(ServiceRegistry::instance().isRegistered<BillingController>());
         QTRY_VERIFY_WITH_TIMEOUT(findVisible(QStringLiteral("subscriptionCard")), 20000);
         // The page slides in over the home page: click once it is in place.
-        QQuickItem *pages = window->findChild<QQuickItem *>(QStringLiteral("pages"));
-        QVERIFY(pages);
-        QTRY_VERIFY(!pages->property("busy").toBool());
+        test::waitForPages(window);
     }
 
     void cleanupTestCase()

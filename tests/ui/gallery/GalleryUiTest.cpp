@@ -63,12 +63,7 @@ class GalleryUiTest : public QObject
     {
         return test::findVisible(window, objectName);
     }
-    void waitForPages()
-    {
-        QQuickItem *pages = window->findChild<QQuickItem *>(QStringLiteral("pages"));
-        QVERIFY(pages);
-        QTRY_VERIFY(!pages->property("busy").toBool());
-    }
+    void waitForPages() { test::waitForPages(window); }
     void click(QQuickItem *item)
     {
         QVERIFY(item);

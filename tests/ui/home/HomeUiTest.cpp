@@ -54,9 +54,7 @@ class HomeUiTest : public QObject
         QTRY_VERIFY_WITH_TIMEOUT(!home()->isLoading(), 20000);
         QTRY_VERIFY(findVisible(QStringLiteral("dashboardSection")));
         // The home page slides in over the previous one: measure it once it is in place.
-        QQuickItem *pages = window->findChild<QQuickItem *>(QStringLiteral("pages"));
-        QVERIFY(pages);
-        QTRY_VERIFY(!pages->property("busy").toBool());
+        test::waitForPages(window);
     }
 
     // A form field of the profile section: its text and its error line.

@@ -59,12 +59,7 @@ class HostileTextUiTest : public QObject
     {
         return test::findVisible(window, objectName);
     }
-    void waitForPages()
-    {
-        QQuickItem *pages = window->findChild<QQuickItem *>(QStringLiteral("pages"));
-        QVERIFY(pages);
-        QTRY_VERIFY(!pages->property("busy").toBool());
-    }
+    void waitForPages() { test::waitForPages(window); }
 
     // Visible texts that show part of one of the names, and those of them that reach past the
     // window's right edge (or start left of it).

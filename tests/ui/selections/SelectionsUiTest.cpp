@@ -55,12 +55,7 @@ class SelectionsUiTest : public QObject
     {
         return test::findVisible(window, objectName);
     }
-    void waitForPages()
-    {
-        QQuickItem *pages = window->findChild<QQuickItem *>(QStringLiteral("pages"));
-        QVERIFY(pages);
-        QTRY_VERIFY(!pages->property("busy").toBool());
-    }
+    void waitForPages() { test::waitForPages(window); }
     void shoot(const QString &name) { test::saveShot(window, name); }
 
     // Scrolls the section so that the item shows in the middle of it.
