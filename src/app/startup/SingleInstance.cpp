@@ -72,7 +72,11 @@ std::optional<QStringList> decodeOpenRequest(const QByteArray &bytes)
     if (!payload.startsWith(QByteArray(kHeader, sizeof(kHeader))) || !payload.endsWith('\0'))
         return std::nullopt;
     QStringList paths;
-    const QList<QByteArray> parts = payload.mid(sizeof(kHeader)).chopped(1).split('\0');
+    // A launch without files sends the header alone: its NUL is the one the check above saw.
+    const QByteArray body = payload.mid(sizeof(kHeader));
+    if (body.isEmpty())
+        return paths;
+    const QList<QByteArray> parts = body.chopped(1).split('\0');
     for (const QByteArray &part : parts) {
         const QString path = QFile::decodeName(part);
         // Only absolute paths: the sender resolved its own working folder.

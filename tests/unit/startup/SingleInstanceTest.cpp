@@ -180,6 +180,7 @@ private Q_SLOTS:
         QTest::newRow("cut short") << whole.chopped(1) << std::optional<QStringList>();
         QTest::newRow("too long") << whole + 'x' << std::optional<QStringList>();
         QTest::newRow("size only") << whole.left(4) << std::optional<QStringList>();
+        QTest::newRow("no files") << encodeOpenRequest({}) << std::optional(QStringList());
         QByteArray relative = encodeOpenRequest({QStringLiteral("/x")});
         relative.replace("/x", "x.");
         QTest::newRow("relative paths are left out") << relative << std::optional(QStringList());
