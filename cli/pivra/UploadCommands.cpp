@@ -1,6 +1,6 @@
 // pivra upload GALLERY FILES..., pivra resume GALLERY and pivra watch GALLERY DIR: JPEG files
-// into a gallery through the same upload queue as the app. Every file is recorded in the queue database
-// (<documents>/PivraStudio) before anything is sent, then the files go one at a time. An
+// into a gallery through the same upload queue as the app. Every file is recorded in the queue
+// database (<documents>/PivraStudio) before anything is sent, then the files go one at a time. An
 // interrupted run (closed terminal, crash, kill) loses nothing: "pivra resume" (or "pivra upload
 // --resume" with the same files) sends what it left pending, and the app's gallery screen offers
 // the same records.
@@ -18,8 +18,10 @@
 #include "services/uploads/GalleryUploadService.h"
 
 #include <QCoreApplication>
+#include <QCoro/QCoroFuture>
 #include <QCoro/QCoroSignal>
 #include <QFileInfo>
+#include <QPromise>
 #include <QSet>
 #include <QSocketNotifier>
 
@@ -41,7 +43,7 @@ void onInterrupt(int)
 // (the handler itself only writes a byte). Null when the pipe cannot be made.
 QSocketNotifier *interrupts()
 {
-    static QSocketNotifier *notifier = [] () -> QSocketNotifier * {
+    static QSocketNotifier *notifier = []() -> QSocketNotifier * {
         if (::pipe(interruptPipe) != 0)
             return nullptr;
         auto *created = new QSocketNotifier(interruptPipe[0], QSocketNotifier::Read,
@@ -59,6 +61,18 @@ QSocketNotifier *interrupts()
         return created;
     }();
     return notifier;
+}
+
+// Resumes at the next Ctrl+C or SIGTERM. The notifier's signal is not awaited directly: its
+// private-signal tag would reach the coroutine's signal awaiter as a reference to null.
+QCoro::Task<> nextInterrupt(QSocketNotifier *notifier)
+{
+    auto interrupted = std::make_shared<QPromise<void>>();
+    interrupted->start();
+    const QMetaObject::Connection connection = QObject::connect(
+        notifier, &QSocketNotifier::activated, notifier, [interrupted] { interrupted->finish(); });
+    co_await qCoro(interrupted->future()).waitForFinished();
+    QObject::disconnect(connection);
 }
 
 // First Ctrl+C: pause after the current file. Second: leave at once (the queue is safe).
@@ -299,7 +313,9 @@ QCoro::Task<int> watchFolder(const QCommandLineParser *parser)
     GalleryUploadService *uploads = GalleryUploadService::to();
     uploads->setFinishPause(std::chrono::milliseconds(0));
     FolderWatchService *watches = FolderWatchService::to();
-    const auto thisGallery = [gallery](const QString &id) { return id == gallery; };
+    const auto thisGallery = [gallery](const QString &id) {
+        return id == gallery;
+    };
     QObject::connect(watches, &FolderWatchService::fileSent, watches,
                      [thisGallery](const QString &id, const QString &name) {
                          if (thisGallery(id))
@@ -308,7 +324,8 @@ QCoro::Task<int> watchFolder(const QCommandLineParser *parser)
     QObject::connect(watches, &FolderWatchService::fileFailed, watches,
                      [thisGallery](const QString &id, const QString &name, const QString &reason) {
                          if (thisGallery(id))
-                             printLine(QStringLiteral("not sent: %1: %2").arg(name, reason), stderr);
+                             printLine(QStringLiteral("not sent: %1: %2").arg(name, reason),
+                                       stderr);
                      });
     QObject::connect(watches, &FolderWatchService::pausedChanged, watches,
                      [thisGallery](const QString &id, bool paused) {
@@ -325,7 +342,7 @@ QCoro::Task<int> watchFolder(const QCommandLineParser *parser)
     }
     printLine(QStringLiteral("Watching %1 (Ctrl+C to stop).").arg(folder));
 
-    co_await qCoro(stop, &QSocketNotifier::activated);
+    co_await nextInterrupt(stop);
     watches->stopWatching(gallery);
     if (uploads->isRunActive()) {
         printLine(QStringLiteral("Stopping after the current file (Ctrl+C again to stop now)..."),

@@ -316,8 +316,8 @@ private Q_SLOTS:
 
         watch.terminate();
         QVERIFY(watch.waitForFinished(30000));
-        QCOMPARE(watch.exitStatus(), QProcess::NormalExit);
-        QCOMPARE(watch.exitCode(), 0);
+        QVERIFY2(watch.exitStatus() == QProcess::NormalExit && watch.exitCode() == 0,
+                 watch.readAllStandardError().constData());
         QMap<QString, int> expected;
         for (const QString &name : landed)
             expected[name] = 1;
