@@ -1,6 +1,6 @@
 // pivra-service --port N --data DIR [--seed demo] [--dev] [--access-ttl D] [--refresh-ttl D]
 //               [--upload-url-ttl D] [--max-upload-mb N] [--demo-password TEXT] [--upload-kbps N]
-//               [--thumbnails eager|lazy]
+//               [--thumbnails eager|lazy] [--password-iterations N]
 #include "imaging.h"
 #include "service.h"
 
@@ -45,7 +45,8 @@ int usage(const std::string &why)
                  "DURATION] [--refresh-ttl DURATION]\n"
               << "                     [--upload-url-ttl DURATION] [--max-upload-mb N] "
                  "[--demo-password TEXT]\n"
-              << "                     [--upload-kbps N] [--thumbnails eager|lazy]\n";
+              << "                     [--upload-kbps N] [--thumbnails eager|lazy] "
+                 "[--password-iterations N]\n";
     return 2;
 }
 
@@ -118,6 +119,17 @@ int main(int argc, char **argv)
             if (*v != "eager" && *v != "lazy")
                 return usage("--thumbnails is \"eager\" or \"lazy\"");
             opt.lazyThumbnails = *v == "lazy";
+        } else if (a == "--password-iterations") {
+            long long rounds = 0;
+            size_t used = 0;
+            try {
+                rounds = std::stoll(*v, &used);
+            } catch (...) {
+                used = 0;
+            }
+            if (used == 0 || used != v->size() || rounds < 1000 || rounds > 10'000'000)
+                return usage("--password-iterations needs a whole number from 1000 to 10000000");
+            opt.passwordIterations = static_cast<int>(rounds);
         } else if (a == "--demo-password") {
             if (v->size() < 8)
                 return usage("--demo-password needs at least 8 characters");

@@ -32,9 +32,9 @@ void Service::routesAuth()
         } else {
             // The same work for an unknown address, so timing does not reveal which addresses
             // exist.
-            security::verifyPassword(
-                password, security::PasswordHash{std::string(32, 'a'), std::string(64, '0'),
-                                                 security::kPasswordIterations});
+            security::verifyPassword(password, security::PasswordHash{std::string(32, 'a'),
+                                                                      std::string(64, '0'),
+                                                                      m_opt.passwordIterations});
         }
         if (!ok)
             fail(400, "Invalid email or password.", "invalid_credentials");
@@ -96,7 +96,7 @@ void Service::routesAuth()
         }
         if (!security::verifyPassword(oldPassword, stored))
             fail(400, "Your current password is incorrect.", "invalid_password");
-        const auto fresh = security::hashPassword(newPassword);
+        const auto fresh = security::hashPassword(newPassword, m_opt.passwordIterations);
         {
             std::lock_guard lock(m_db->mutex());
             m_db->exec("UPDATE users SET password_salt = ?, password_hash = ?, password_iterations "

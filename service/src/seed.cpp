@@ -67,7 +67,7 @@ void Service::hashSeedPasswords()
     if (m_seedIterations)
         return;
     for (int i = 0; i < 2; ++i) {
-        auto h = security::hashPassword(m_opt.demoPassword);
+        auto h = security::hashPassword(m_opt.demoPassword, m_opt.passwordIterations);
         m_seedSalt[i] = h.saltHex;
         m_seedHash[i] = h.hashHex;
         m_seedIterations = h.iterations;

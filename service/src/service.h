@@ -2,6 +2,7 @@
 #pragma once
 
 #include "db.h"
+#include "security.h"
 
 #include <httplib.h>
 #include <nlohmann/json.hpp>
@@ -41,6 +42,8 @@ struct Options
     int64_t uploadBytesPerSecond = 0;
     // Display sizes of an upload are made on first request instead of at confirmation.
     bool lazyThumbnails = false;
+    // PBKDF2 rounds of new password hashes. Fewer only where tests time the answers tightly.
+    int passwordIterations = security::kPasswordIterations;
 };
 
 // An answered failure: status, the text meant for the user, and a machine-readable code.

@@ -76,6 +76,9 @@ private Q_SLOTS:
         QTest::newRow("kbps negative") << QStringList{"--upload-kbps", "-5"};
         QTest::newRow("kbps not a number") << QStringList{"--upload-kbps", "20M"};
         QTest::newRow("thumbnails") << QStringList{"--thumbnails", "later"};
+        QTest::newRow("too few password rounds") << QStringList{"--password-iterations", "999"};
+        QTest::newRow("password rounds not a number")
+            << QStringList{"--password-iterations", "many"};
     }
 
     void wrongValuesAreRefused()
@@ -89,6 +92,23 @@ private Q_SLOTS:
         QCOMPARE(process.exitCode(), 2);
         QVERIFY2(process.readAllStandardError().contains(arguments.first().toUtf8()),
                  "the message names the option");
+    }
+
+    void fewerPasswordRoundsStillCheckPasswords()
+    {
+        ServiceProcess service;
+        QVERIFY(service.start({"--password-iterations", "1000"}));
+        ApiSession api(service);
+        QVERIFY(api.signInAs());
+        const QString email = service.value("demo_email");
+        const QString old = service.value("demo_password");
+        QCOMPARE(api.signIn(email, old + "x").status, 400);
+        QCOMPARE(api.post("user/password/change/",
+                          {{"old_password", old}, {"new_password", "Rounds#2026"}})
+                     .status,
+                 200);
+        QCOMPARE(api.signIn(email, old).status, 400);
+        QCOMPARE(api.signIn(email, "Rounds#2026").status, 200);
     }
 
     void theStorageTakesTheBodyAtTheGivenPace()

@@ -108,7 +108,10 @@ template <class T> T *find(const QString &tag = {})
 // works on.
 struct Sweep
 {
-    test::ServiceProcess service{{QStringLiteral("--thumbnails"), QStringLiteral("lazy")}};
+    // Fewer password rounds: a password change must answer well inside the short receive limit
+    // even on a busy machine.
+    test::ServiceProcess service{{QStringLiteral("--thumbnails"), QStringLiteral("lazy"),
+                                  QStringLiteral("--password-iterations"), QStringLiteral("1000")}};
     QJsonObject state;
     QString password;
     QTemporaryDir dir;
