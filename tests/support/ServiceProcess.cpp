@@ -13,8 +13,7 @@ namespace pivra::test {
 
 ServiceProcess::ServiceProcess(QStringList extraArguments)
     : m_extraArguments(std::move(extraArguments))
-{
-}
+{}
 
 ServiceProcess::~ServiceProcess()
 {
@@ -32,8 +31,9 @@ bool ServiceProcess::start()
     m_process->setProcessChannelMode(QProcess::SeparateChannels);
     // The service dies with the test, even when the test crashes or is killed.
     m_process->setChildProcessModifier([] { prctl(PR_SET_PDEATHSIG, SIGKILL); });
-    QStringList arguments{QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--data"), m_data.path(),
-                          QStringLiteral("--seed"), QStringLiteral("demo"), QStringLiteral("--dev")};
+    QStringList arguments{
+        QStringLiteral("--port"), QStringLiteral("0"),    QStringLiteral("--data"), m_data.path(),
+        QStringLiteral("--seed"), QStringLiteral("demo"), QStringLiteral("--dev")};
     arguments += m_extraArguments;
     m_process->start(program, arguments);
     if (!m_process->waitForStarted(10000)) {
@@ -56,8 +56,8 @@ bool ServiceProcess::start()
                 return true;
         }
     }
-    m_error = QStringLiteral("the service did not become ready: ") + QString::fromUtf8(buffer)
-              + QString::fromUtf8(m_process->readAllStandardError());
+    m_error = QStringLiteral("the service did not become ready: ") + QString::fromUtf8(buffer) +
+              QString::fromUtf8(m_process->readAllStandardError());
     return false;
 }
 
@@ -82,7 +82,8 @@ QUrl ServiceProcess::rootUrl() const
     return url;
 }
 
-ServiceProcess::Reply ServiceProcess::request(const QByteArray &method, const QUrl &url, const QJsonObject &body,
+ServiceProcess::Reply ServiceProcess::request(const QByteArray &method, const QUrl &url,
+                                              const QJsonObject &body,
                                               const QByteArray &bearer) const
 {
     QNetworkAccessManager network;
@@ -97,7 +98,8 @@ ServiceProcess::Reply ServiceProcess::request(const QByteArray &method, const QU
     QNetworkReply *reply = network.sendCustomRequest(request, method, payload);
     QEventLoop loop;
     QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-    QTimer::singleShot(30000, &loop, &QEventLoop::quit);
+    // Generous: a sanitizer build of the stand-in makes its seeded pictures slowly on first use.
+    QTimer::singleShot(120000, &loop, &QEventLoop::quit);
     loop.exec();
     Reply result;
     result.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
@@ -107,20 +109,25 @@ ServiceProcess::Reply ServiceProcess::request(const QByteArray &method, const QU
     return result;
 }
 
-ServiceProcess::Reply ServiceProcess::dev(const QByteArray &method, const QString &path, const QJsonObject &body) const
+ServiceProcess::Reply ServiceProcess::dev(const QByteArray &method, const QString &path,
+                                          const QJsonObject &body) const
 {
     return request(method, rootUrl().resolved(QUrl(QStringLiteral("dev/") + path)), body);
 }
 
-std::pair<QString, QString> ServiceProcess::signIn(const QString &email, const QString &password) const
+std::pair<QString, QString> ServiceProcess::signIn(const QString &email,
+                                                   const QString &password) const
 {
-    const Reply reply = request("POST", baseUrl().resolved(QUrl(QStringLiteral("user/login/"))),
-                                {{QStringLiteral("email"), email.isEmpty() ? demoEmail() : email},
-                                 {QStringLiteral("password"), password.isEmpty() ? demoPassword() : password}});
+    const Reply reply =
+        request("POST", baseUrl().resolved(QUrl(QStringLiteral("user/login/"))),
+                {{QStringLiteral("email"), email.isEmpty() ? demoEmail() : email},
+                 {QStringLiteral("password"), password.isEmpty() ? demoPassword() : password}});
     QJsonObject object = reply.json.object();
-    if (object.contains(QStringLiteral("result")) && object.value(QStringLiteral("data")).isObject())
+    if (object.contains(QStringLiteral("result")) &&
+        object.value(QStringLiteral("data")).isObject())
         object = object.value(QStringLiteral("data")).toObject();
-    return {object.value(QStringLiteral("access")).toString(), object.value(QStringLiteral("refresh")).toString()};
+    return {object.value(QStringLiteral("access")).toString(),
+            object.value(QStringLiteral("refresh")).toString()};
 }
 
 } // namespace pivra::test
