@@ -206,9 +206,10 @@ private Q_SLOTS:
         QQuickItem *grid = findVisible(QStringLiteral("selectedImagesGrid"));
         QVERIFY(grid);
         QTRY_COMPARE(grid->property("count").toInt(), total);
-        // Every tile that exists shows its place in the list and the file at that place.
+        // Every tile that exists shows its place in the list and the file at that place. The
+        // tiles come with the grid's next layout, after its count.
+        QTRY_VERIFY(!test::visibleItems(grid, QStringLiteral("thumbnailTile")).isEmpty());
         const QList<QQuickItem *> tiles = test::visibleItems(grid, QStringLiteral("thumbnailTile"));
-        QVERIFY(!tiles.isEmpty());
         for (QQuickItem *tile : tiles) {
             QQuickItem *delegate = tile->parentItem();
             const int index = delegate->property("index").toInt();
