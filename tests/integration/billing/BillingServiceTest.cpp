@@ -14,12 +14,11 @@
 #include "app/navigation/Navigator.h"
 #include "app/routes/AppPages.h"
 #include "app/startup/InitialBindings.h"
-#include "core/AppSettings.h"
 #include "core/InMemoryCacheService.h"
 #include "core/Registry.h"
-#include "data/auth/Storage.h"
 #include "support/ServiceProcess.h"
 #include "support/TaskWait.h"
+#include "support/app/AppUnderTest.h"
 
 #include <QTest>
 
@@ -60,11 +59,7 @@ private Q_SLOTS:
     void initTestCase()
     {
         QVERIFY2(service.start(), qPrintable(service.errorText()));
-        AppSettings settings = AppSettings::defaults();
-        settings.apiBaseUrl = service.baseUrl();
-        settings.probeUrl = service.probeUrl();
-        AppSettings::setCurrent(settings);
-        registry().put<Storage>(std::make_unique<Storage>(), {}, true);
+        test::useService(service);
         registry().put<InMemoryCacheService>(std::make_unique<InMemoryCacheService>());
         InitialBindings::dependencies();
         Navigator::instance()->setRoutes(AppPages::routes());

@@ -8,11 +8,10 @@
 #include "app/navigation/Navigator.h"
 #include "app/routes/AppPages.h"
 #include "app/startup/InitialBindings.h"
-#include "core/AppSettings.h"
 #include "core/Registry.h"
-#include "data/auth/Storage.h"
 #include "support/ServiceProcess.h"
 #include "support/TaskWait.h"
+#include "support/app/AppUnderTest.h"
 
 #include <QJsonArray>
 #include <QTest>
@@ -48,11 +47,7 @@ private Q_SLOTS:
     void initTestCase()
     {
         QVERIFY2(service.start(), qPrintable(service.errorText()));
-        AppSettings settings = AppSettings::defaults();
-        settings.apiBaseUrl = service.baseUrl();
-        settings.probeUrl = service.probeUrl();
-        AppSettings::setCurrent(settings);
-        ServiceRegistry::instance().put<Storage>(std::make_unique<Storage>(), {}, true);
+        test::useService(service);
         InitialBindings::dependencies();
         Navigator::instance()->setRoutes(AppPages::routes());
 

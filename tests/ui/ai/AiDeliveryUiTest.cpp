@@ -6,11 +6,11 @@
 #include "app/kit/Notifier.h"
 #include "app/navigation/Navigator.h"
 #include "app/projects/ManageProjectController.h"
-#include "app/startup/PivraApp.h"
 #include "core/AppSettings.h"
 #include "core/Registry.h"
 #include "support/LoopbackHttpServer.h"
 #include "support/QuickItems.h"
+#include "support/app/AppUnderTest.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -148,13 +148,9 @@ private Q_SLOTS:
         settings.probeUrl = server.url(QStringLiteral("/probe"));
         AppSettings::setCurrent(settings);
 
-        PivraApp::configureProcess();
         engine = new QQmlApplicationEngine;
-        QVERIFY(PivraApp::build(*engine));
-        window = qobject_cast<QQuickWindow *>(engine->rootObjects().first());
+        window = test::showAppWindow(*engine);
         QVERIFY(window);
-        window->resize(1200, 720);
-        QVERIFY(QTest::qWaitForWindowExposed(window));
     }
 
     void cleanupTestCase()

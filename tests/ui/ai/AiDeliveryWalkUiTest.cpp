@@ -9,15 +9,12 @@
 #include "app/kit/Utils.h"
 #include "app/navigation/Navigator.h"
 #include "app/projects/ManageProjectController.h"
-#include "app/routes/AppPages.h"
-#include "app/startup/PivraApp.h"
-#include "core/AppSettings.h"
 #include "core/Registry.h"
-#include "data/auth/Storage.h"
 #include "data/auth/TokenStorage.h"
 #include "support/QuickItems.h"
 #include "support/ServiceProcess.h"
 #include "support/TaskWait.h"
+#include "support/app/AppUnderTest.h"
 
 #include <QImageReader>
 #include <QJsonDocument>
@@ -93,32 +90,17 @@ private Q_SLOTS:
         QVERIFY(dir.isValid());
         QVERIFY2(service.start(), qPrintable(service.errorText()));
         seeded = service.dev("GET", QStringLiteral("state")).json.object();
-        AppSettings settings = AppSettings::defaults();
-        settings.apiBaseUrl = service.baseUrl();
-        settings.probeUrl = service.probeUrl();
-        settings.aiRegistrationUrl = service.aiRegistrationUrl();
-        AppSettings::setCurrent(settings);
+        test::useService(service);
 
-        ServiceRegistry::instance().put<Storage>(std::make_unique<Storage>(), {}, true);
         QString refresh;
         std::tie(access, refresh) = service.signIn();
         QVERIFY(!access.isEmpty());
         waitForTask(TokenStorage().saveTokens(access, refresh));
 
-        PivraApp::configureProcess();
         engine = new QQmlApplicationEngine;
-        QVERIFY(PivraApp::build(*engine));
-        window = qobject_cast<QQuickWindow *>(engine->rootObjects().first());
+        window = test::showAppWindow(*engine);
         QVERIFY(window);
-        window->resize(1200, 720);
-        QVERIFY(QTest::qWaitForWindowExposed(window));
-        QList<RouteDefinition> routes = AppPages::routes();
-        for (RouteDefinition &route : routes) {
-            if (route.name == u"/splash")
-                route.binding = nullptr;
-        }
-        Navigator::instance()->setRoutes(routes);
-        Navigator::instance()->offAllNamed(QStringLiteral("/splash"));
+        test::openStartScreenOnly();
         waitForPages();
 
         // The save dialog: remember the request, the test answers it.

@@ -1,13 +1,11 @@
 #include "app/auth/LoginController.h"
 #include "app/kit/Notifier.h"
 #include "app/navigation/Navigator.h"
-#include "app/startup/PivraApp.h"
-#include "core/AppSettings.h"
 #include "core/Registry.h"
-#include "data/auth/Storage.h"
 #include "support/ApiRequestLog.h"
 #include "support/QuickItems.h"
 #include "support/ServiceProcess.h"
+#include "support/app/AppUnderTest.h"
 
 #include <QQmlApplicationEngine>
 #include <QQuickItem>
@@ -61,20 +59,12 @@ private Q_SLOTS:
     void initTestCase()
     {
         QVERIFY2(service.start(), qPrintable(service.errorText()));
-        AppSettings settings = AppSettings::defaults();
-        settings.apiBaseUrl = service.baseUrl();
-        settings.probeUrl = service.probeUrl();
-        AppSettings::setCurrent(settings);
+        test::useService(service);
         requests.start();
 
-        ServiceRegistry::instance().put<Storage>(std::make_unique<Storage>(), {}, true);
-        PivraApp::configureProcess();
         engine = new QQmlApplicationEngine;
-        QVERIFY(PivraApp::build(*engine));
-        window = qobject_cast<QQuickWindow *>(engine->rootObjects().first());
+        window = test::showAppWindow(*engine);
         QVERIFY(window);
-        window->resize(1200, 720);
-        QVERIFY(QTest::qWaitForWindowExposed(window));
         Navigator::instance()->offAllNamed(QStringLiteral("/login"));
         QTRY_VERIFY(findVisible(QStringLiteral("loginView")));
         waitForPages();

@@ -6,14 +6,12 @@
 #include "app/billing/BillingController.h"
 #include "app/billing/TransactionController.h"
 #include "app/navigation/Navigator.h"
-#include "app/startup/PivraApp.h"
-#include "core/AppSettings.h"
 #include "core/InMemoryCacheService.h"
 #include "core/Registry.h"
-#include "data/auth/Storage.h"
 #include "support/QuickItems.h"
 #include "support/ServiceProcess.h"
 #include "support/TaskWait.h"
+#include "support/app/AppUnderTest.h"
 
 #include <QQmlApplicationEngine>
 #include <QQuickItem>
@@ -75,18 +73,10 @@ private Q_SLOTS:
     void initTestCase()
     {
         QVERIFY2(service.start(), qPrintable(service.errorText()));
-        AppSettings settings = AppSettings::defaults();
-        settings.apiBaseUrl = service.baseUrl();
-        settings.probeUrl = service.probeUrl();
-        AppSettings::setCurrent(settings);
-        ServiceRegistry::instance().put<Storage>(std::make_unique<Storage>(), {}, true);
-        PivraApp::configureProcess();
+        test::useService(service);
         engine = new QQmlApplicationEngine;
-        QVERIFY(PivraApp::build(*engine));
-        window = qobject_cast<QQuickWindow *>(engine->rootObjects().first());
+        window = test::showAppWindow(*engine);
         QVERIFY(window);
-        window->resize(1200, 720);
-        QVERIFY(QTest::qWaitForWindowExposed(window));
 
         const auto [access, refresh] = service.signIn();
         QVERIFY(!access.isEmpty());

@@ -10,12 +10,10 @@
 #include "app/business/BusinessDetailsController.h"
 #include "app/business/TeamManagementController.h"
 #include "app/navigation/Navigator.h"
-#include "app/startup/PivraApp.h"
-#include "core/AppSettings.h"
 #include "core/Registry.h"
-#include "data/auth/Storage.h"
 #include "support/ServiceProcess.h"
 #include "support/TaskWait.h"
+#include "support/app/AppUnderTest.h"
 
 #include <QDir>
 #include <QGuiApplication>
@@ -40,18 +38,10 @@ int main(int argc, char **argv)
         qCritical().noquote() << service.errorText();
         return 1;
     }
-    AppSettings settings = AppSettings::defaults();
-    settings.apiBaseUrl = service.baseUrl();
-    settings.probeUrl = service.probeUrl();
-    AppSettings::setCurrent(settings);
-    ServiceRegistry::instance().put<Storage>(std::make_unique<Storage>(), {}, true);
-    PivraApp::configureProcess();
+    test::useService(service);
     auto *engine = new QQmlApplicationEngine;
-    if (!PivraApp::build(*engine))
-        return 1;
-    auto *window = qobject_cast<QQuickWindow *>(engine->rootObjects().first());
-    window->resize(1200, 720);
-    if (!QTest::qWaitForWindowExposed(window))
+    QQuickWindow *window = test::showAppWindow(*engine);
+    if (!window)
         return 1;
 
     const auto [access, refresh] = service.signIn();

@@ -8,11 +8,7 @@
 #include "app/kit/Notifier.h"
 #include "app/kit/Utils.h"
 #include "app/navigation/Navigator.h"
-#include "app/routes/AppPages.h"
-#include "app/startup/PivraApp.h"
-#include "core/AppSettings.h"
 #include "core/Registry.h"
-#include "data/auth/Storage.h"
 #include "data/auth/TokenStorage.h"
 #include "services/uploads/DbController.h"
 #include "services/uploads/FolderWatchService.h"
@@ -20,6 +16,7 @@
 #include "support/QuickItems.h"
 #include "support/ServiceProcess.h"
 #include "support/TaskWait.h"
+#include "support/app/AppUnderTest.h"
 
 #include <QDir>
 #include <QMimeData>
@@ -166,33 +163,18 @@ private Q_SLOTS:
     {
         QVERIFY2(service.start(), qPrintable(service.errorText()));
         state = service.dev("GET", QStringLiteral("state")).json.object();
-        AppSettings settings = AppSettings::defaults();
-        settings.apiBaseUrl = service.baseUrl();
-        settings.probeUrl = service.probeUrl();
-        AppSettings::setCurrent(settings);
+        test::useService(service);
 
-        ServiceRegistry::instance().put<Storage>(std::make_unique<Storage>(), {}, true);
         QString refresh;
         std::tie(access, refresh) = service.signIn();
         QVERIFY(!access.isEmpty());
         test::waitForTask(TokenStorage().saveTokens(access, refresh));
 
-        PivraApp::configureProcess();
         engine = new QQmlApplicationEngine;
-        QVERIFY(PivraApp::build(*engine));
-        window = qobject_cast<QQuickWindow *>(engine->rootObjects().first());
+        window = test::showAppWindow(*engine);
         QVERIFY(window);
-        window->resize(1200, 720);
-        QVERIFY(QTest::qWaitForWindowExposed(window));
 
-        // The start screen without its start-up decision, so nothing navigates on its own.
-        QList<RouteDefinition> routes = AppPages::routes();
-        for (RouteDefinition &route : routes) {
-            if (route.name == u"/splash")
-                route.binding = nullptr;
-        }
-        Navigator::instance()->setRoutes(routes);
-        Navigator::instance()->offAllNamed(QStringLiteral("/splash"));
+        test::openStartScreenOnly();
         waitForPages();
     }
 

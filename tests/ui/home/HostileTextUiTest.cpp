@@ -8,13 +8,11 @@
 #include "app/home/HomeController.h"
 #include "app/navigation/Navigator.h"
 #include "app/projects/ManageProjectController.h"
-#include "app/startup/PivraApp.h"
-#include "core/AppSettings.h"
 #include "core/Registry.h"
-#include "data/auth/Storage.h"
 #include "support/QuickItems.h"
 #include "support/ServiceProcess.h"
 #include "support/TaskWait.h"
+#include "support/app/AppUnderTest.h"
 
 #include <QQmlApplicationEngine>
 #include <QQuickItem>
@@ -92,7 +90,7 @@ class HostileTextUiTest : public QObject
     {
         QStringList shown;
         QStringList overflowing;
-        QTest::qWaitFor(
+        const bool allShown = QTest::qWaitFor(
             [&] {
                 shown.clear();
                 overflowing.clear();
@@ -103,9 +101,7 @@ class HostileTextUiTest : public QObject
                 return true;
             },
             15000);
-        QVERIFY2(std::all_of(expected.cbegin(), expected.cend(),
-                             [&](const QString &name) { return shown.contains(name); }),
-                 qPrintable(QStringLiteral("shown: ") + shown.join(u' ')));
+        QVERIFY2(allShown, qPrintable(QStringLiteral("shown: ") + shown.join(u' ')));
         test::saveShot(window, shot);
         QVERIFY2(overflowing.isEmpty(), qPrintable(overflowing.join(QStringLiteral("; "))));
     }
@@ -114,11 +110,7 @@ private Q_SLOTS:
     void initTestCase()
     {
         QVERIFY2(service.start(), qPrintable(service.errorText()));
-        AppSettings settings = AppSettings::defaults();
-        settings.apiBaseUrl = service.baseUrl();
-        settings.probeUrl = service.probeUrl();
-        AppSettings::setCurrent(settings);
-        ServiceRegistry::instance().put<Storage>(std::make_unique<Storage>(), {}, true);
+        test::useService(service);
         QString refresh;
         std::tie(access, refresh) = service.signIn();
         QVERIFY(!access.isEmpty());
@@ -164,13 +156,9 @@ private Q_SLOTS:
             project = project.value(QStringLiteral("data")).toObject();
         QCOMPARE(project.value(QStringLiteral("title")).toString(), title);
 
-        PivraApp::configureProcess();
         engine = new QQmlApplicationEngine;
-        QVERIFY(PivraApp::build(*engine));
-        window = qobject_cast<QQuickWindow *>(engine->rootObjects().first());
+        window = test::showAppWindow(*engine);
         QVERIFY(window);
-        window->resize(1200, 720);
-        QVERIFY(QTest::qWaitForWindowExposed(window));
         test::waitForTask(AuthController::to()->saveCredentials(access, refresh, Profile{}));
     }
 

@@ -11,12 +11,12 @@
 #include "app/projects/ManageProjectController.h"
 #include "app/projects/ProjectController.h"
 #include "app/projects/ProjectFormController.h"
-#include "app/startup/PivraApp.h"
 #include "core/AppSettings.h"
 #include "core/Registry.h"
 #include "core/TextUtils.h"
 #include "support/LoopbackHttpServer.h"
 #include "support/QuickItems.h"
+#include "support/app/AppUnderTest.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -150,13 +150,9 @@ private Q_SLOTS:
             return true;
         });
 
-        PivraApp::configureProcess();
         engine = new QQmlApplicationEngine;
-        QVERIFY(PivraApp::build(*engine));
-        window = qobject_cast<QQuickWindow *>(engine->rootObjects().first());
+        window = test::showAppWindow(*engine);
         QVERIFY(window);
-        window->resize(1200, 720);
-        QVERIFY(QTest::qWaitForWindowExposed(window));
         connect(Navigator::instance(), &Navigator::dialogOpened, this,
                 [this](quint64, const QUrl &, const QVariantMap &properties, int) {
                     if (auto *request = properties.value("request").value<DialogRequest *>())

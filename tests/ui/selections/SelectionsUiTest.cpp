@@ -7,18 +7,15 @@
 #include "app/kit/Notifier.h"
 #include "app/kit/Utils.h"
 #include "app/navigation/Navigator.h"
-#include "app/routes/AppPages.h"
 #include "app/selections/PhotoSelectionController.h"
-#include "app/startup/PivraApp.h"
-#include "core/AppSettings.h"
 #include "core/Registry.h"
-#include "data/auth/Storage.h"
 #include "data/auth/TokenStorage.h"
 #include "services/transfers/FileDownloadService.h"
 #include "services/transfers/PhotoCopyService.h"
 #include "support/QuickItems.h"
 #include "support/ServiceProcess.h"
 #include "support/TaskWait.h"
+#include "support/app/AppUnderTest.h"
 
 #include <QDir>
 #include <QFile>
@@ -114,13 +111,8 @@ private Q_SLOTS:
         QVERIFY2(service.start(), qPrintable(service.errorText()));
         const QJsonObject state = service.dev("GET", QStringLiteral("state")).json.object();
         galleryId = state.value(QStringLiteral("photo_selection_gallery_id")).toString();
-        AppSettings settings = AppSettings::defaults();
-        settings.apiBaseUrl = service.baseUrl();
-        settings.probeUrl = service.probeUrl();
-        settings.gallerySiteUrl = service.gallerySiteUrl();
-        AppSettings::setCurrent(settings);
+        test::useService(service);
 
-        ServiceRegistry::instance().put<Storage>(std::make_unique<Storage>(), {}, true);
         QString refresh;
         std::tie(access, refresh) = service.signIn();
         QVERIFY(!access.isEmpty());
@@ -150,21 +142,11 @@ private Q_SLOTS:
                 .status,
             200);
 
-        PivraApp::configureProcess();
         engine = new QQmlApplicationEngine;
-        QVERIFY(PivraApp::build(*engine));
-        window = qobject_cast<QQuickWindow *>(engine->rootObjects().first());
+        window = test::showAppWindow(*engine);
         QVERIFY(window);
-        window->resize(1200, 720);
-        QVERIFY(QTest::qWaitForWindowExposed(window));
 
-        QList<RouteDefinition> routes = AppPages::routes();
-        for (RouteDefinition &route : routes) {
-            if (route.name == u"/splash")
-                route.binding = nullptr;
-        }
-        Navigator::instance()->setRoutes(routes);
-        Navigator::instance()->offAllNamed(QStringLiteral("/splash"));
+        test::openStartScreenOnly();
         waitForPages();
 
         connect(Navigator::instance(), &Navigator::dialogOpened, this,

@@ -1,9 +1,9 @@
 #include "app/kit/AppDialogs.h"
 #include "app/kit/Notifier.h"
 #include "app/navigation/Navigator.h"
-#include "app/startup/PivraApp.h"
 #include "core/Registry.h"
 #include "support/QuickItems.h"
+#include "support/app/AppUnderTest.h"
 
 #include <QQmlApplicationEngine>
 #include <QQmlContext>
@@ -48,12 +48,9 @@ class ShellUiTest : public QObject
 private Q_SLOTS:
     void initTestCase()
     {
-        PivraApp::configureProcess();
         engine = new QQmlApplicationEngine;
-        QVERIFY(PivraApp::build(*engine));
-        window = qobject_cast<QQuickWindow *>(engine->rootObjects().first());
+        window = test::showAppWindow(*engine, QSize());
         QVERIFY(window);
-        QVERIFY(QTest::qWaitForWindowExposed(window));
     }
 
     void cleanupTestCase()
