@@ -5,15 +5,12 @@
 
 #include "BenchOutput.h"
 #include "app/navigation/Navigator.h"
-#include "app/routes/AppPages.h"
-#include "app/startup/PivraApp.h"
-#include "core/AppSettings.h"
 #include "core/Registry.h"
-#include "data/auth/Storage.h"
 #include "data/auth/TokenStorage.h"
 #include "support/QuickItems.h"
 #include "support/ServiceProcess.h"
 #include "support/TaskWait.h"
+#include "support/app/AppUnderTest.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -141,29 +138,15 @@ inline ScrollResult scrollTopToBottom(QQuickWindow *window, QQuickItem *view, in
 inline std::unique_ptr<QQmlApplicationEngine>
 openSignedInWindow(const test::ServiceProcess &service, QString &access)
 {
-    AppSettings settings = AppSettings::defaults();
-    settings.apiBaseUrl = service.baseUrl();
-    settings.probeUrl = service.probeUrl();
-    AppSettings::setCurrent(settings);
-    ServiceRegistry::instance().put<Storage>(std::make_unique<Storage>(), {}, true);
+    test::useService(service);
     QString refresh;
     std::tie(access, refresh) = service.signIn();
     test::waitForTask(TokenStorage().saveTokens(access, refresh));
 
-    PivraApp::configureProcess();
     auto engine = std::make_unique<QQmlApplicationEngine>();
-    if (!PivraApp::build(*engine))
+    if (!test::showAppWindow(*engine))
         return nullptr;
-    auto *window = qobject_cast<QQuickWindow *>(engine->rootObjects().first());
-    window->resize(1200, 720);
-    window->show();
-    QList<RouteDefinition> routes = AppPages::routes();
-    for (RouteDefinition &route : routes) {
-        if (route.name == u"/splash")
-            route.binding = nullptr;
-    }
-    Navigator::instance()->setRoutes(routes);
-    Navigator::instance()->offAllNamed(QStringLiteral("/splash"));
+    test::openStartScreenOnly();
     return engine;
 }
 
