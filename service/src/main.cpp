@@ -7,6 +7,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <iostream>
+#include <optional>
 #include <pthread.h>
 #include <thread>
 
@@ -36,6 +37,19 @@ std::optional<int64_t> parseDuration(const std::string &text)
     if (unit == "d")
         return n * 86400000;
     return std::nullopt;
+}
+
+// The whole of `text` as a number; nothing when any of it is not one.
+std::optional<long long> wholeNumber(const std::string &text)
+{
+    size_t used = 0;
+    long long number = 0;
+    try {
+        number = std::stoll(text, &used);
+    } catch (...) {
+        return std::nullopt;
+    }
+    return used == text.size() ? std::optional(number) : std::nullopt;
 }
 
 int usage(const std::string &why)
@@ -105,31 +119,19 @@ int main(int argc, char **argv)
                 return usage("--max-upload-mb needs a positive number");
         } else if (a == "--upload-kbps") {
             // Kilobits (1000 bits) a second, as links are quoted.
-            long long kbps = 0;
-            size_t used = 0;
-            try {
-                kbps = std::stoll(*v, &used);
-            } catch (...) {
-                used = 0;
-            }
-            if (used == 0 || used != v->size() || kbps < 1 || kbps > 100'000'000)
+            const auto kbps = wholeNumber(*v);
+            if (!kbps || *kbps < 1 || *kbps > 100'000'000)
                 return usage("--upload-kbps needs a whole number of kilobits a second (1 or more)");
-            opt.uploadBytesPerSecond = kbps * 1000 / 8;
+            opt.uploadBytesPerSecond = *kbps * 1000 / 8;
         } else if (a == "--thumbnails") {
             if (*v != "eager" && *v != "lazy")
                 return usage("--thumbnails is \"eager\" or \"lazy\"");
             opt.lazyThumbnails = *v == "lazy";
         } else if (a == "--password-iterations") {
-            long long rounds = 0;
-            size_t used = 0;
-            try {
-                rounds = std::stoll(*v, &used);
-            } catch (...) {
-                used = 0;
-            }
-            if (used == 0 || used != v->size() || rounds < 1000 || rounds > 10'000'000)
+            const auto rounds = wholeNumber(*v);
+            if (!rounds || *rounds < 1000 || *rounds > 10'000'000)
                 return usage("--password-iterations needs a whole number from 1000 to 10000000");
-            opt.passwordIterations = static_cast<int>(rounds);
+            opt.passwordIterations = static_cast<int>(*rounds);
         } else if (a == "--demo-password") {
             if (v->size() < 8)
                 return usage("--demo-password needs at least 8 characters");
