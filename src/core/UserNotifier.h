@@ -16,6 +16,11 @@ public:
 
     // Styled notice with a title (replaces the one on screen).
     virtual void showNotice(const QString &title, const QString &message, Kind kind) = 0;
+    // The same notice, staying until the user closes it: for outcomes that must not be missed.
+    virtual void showLastingNotice(const QString &title, const QString &message, Kind kind)
+    {
+        showNotice(title, message, kind);
+    }
     void showSuccess(const QString &title, const QString &message) { showNotice(title, message, Kind::Success); }
     void showError(const QString &message) { showNotice(QStringLiteral("Error"), message, Kind::Failure); }
     void showWarning(const QString &message) { showNotice(QStringLiteral("Sorry..."), message, Kind::Warning); }

@@ -62,8 +62,21 @@ void Notifier::showNotice(const QString &title, const QString &message, Kind kin
     m_noticeMessage = message;
     m_noticeKind = kind;
     m_noticeVisible = true;
+    m_noticeLasting = false;
     ++m_noticeSerial;
     m_noticeTimer.start();
+    Q_EMIT noticeChanged();
+}
+
+void Notifier::showLastingNotice(const QString &title, const QString &message, Kind kind)
+{
+    m_noticeTitle = title;
+    m_noticeMessage = message;
+    m_noticeKind = kind;
+    m_noticeVisible = true;
+    m_noticeLasting = true;
+    ++m_noticeSerial;
+    m_noticeTimer.stop();
     Q_EMIT noticeChanged();
 }
 

@@ -26,6 +26,7 @@ class Notifier : public QObject, public UserNotifier
     Q_PROPERTY(QString noticeKind READ noticeKind NOTIFY noticeChanged)
     Q_PROPERTY(QColor noticeColor READ noticeColor NOTIFY noticeChanged)
     Q_PROPERTY(int noticeSerial READ noticeSerial NOTIFY noticeChanged)
+    Q_PROPERTY(bool noticeLasting READ noticeLasting NOTIFY noticeChanged)
 
     Q_PROPERTY(bool snackbarVisible READ snackbarVisible NOTIFY snackbarChanged)
     Q_PROPERTY(QString snackbarTitle READ snackbarTitle NOTIFY snackbarChanged)
@@ -55,6 +56,7 @@ public:
     static QString nameOf(Kind kind);
 
     void showNotice(const QString &title, const QString &message, Kind kind) override;
+    void showLastingNotice(const QString &title, const QString &message, Kind kind) override;
     void showSnackbar(const QString &message, const QString &title = {}) override;
     void closeSnackbar() override;
     void showOverlay(const QString &status) override;
@@ -72,6 +74,7 @@ public:
     QString noticeKind() const { return nameOf(m_noticeKind); }
     QColor noticeColor() const { return colorOf(m_noticeKind); }
     int noticeSerial() const { return m_noticeSerial; }
+    bool noticeLasting() const { return m_noticeLasting; }
 
     bool snackbarVisible() const { return m_snackbarVisible; }
     QString snackbarTitle() const { return m_snackbarTitle; }
@@ -95,6 +98,7 @@ private:
     QString m_noticeMessage;
     Kind m_noticeKind = Kind::Success;
     int m_noticeSerial = 0;
+    bool m_noticeLasting = false;
 
     bool m_snackbarVisible = false;
     QString m_snackbarTitle;

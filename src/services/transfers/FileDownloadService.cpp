@@ -4,13 +4,15 @@
 #include "core/Logging.h"
 #include "core/UserNotifier.h"
 #include "services/transfers/FileNames.h"
+#include "services/transfers/FolderWrite.h"
 #include "services/transfers/TransferFailure.h"
 
 #include <QCoro/QCoroNetworkReply>
 #include <QDir>
 #include <QNetworkReply>
 #include <QNetworkRequest>
-#include <QSaveFile>
+#include <QFile>
+#include <QSettings>
 #include <QUrl>
 
 #include <memory>
@@ -38,6 +40,15 @@ bool isSuccessStatus(int status)
     return status >= 200 && status <= 299;
 }
 
+QString largerThan(qint64 bytes)
+{
+    if (bytes % (qint64(1) << 30) == 0)
+        return QStringLiteral("larger than %1 GiB").arg(bytes >> 30);
+    if (bytes % (qint64(1) << 20) == 0)
+        return QStringLiteral("larger than %1 MiB").arg(bytes >> 20);
+    return QStringLiteral("larger than %1 bytes").arg(bytes);
+}
+
 } // namespace
 
 FileDownloadService::FileDownloadService(UserNotifier *notifier, FolderOpener openFolder,
@@ -45,7 +56,11 @@ FileDownloadService::FileDownloadService(UserNotifier *notifier, FolderOpener op
     : QObject(parent)
     , m_notifier(notifier)
     , m_openFolder(std::move(openFolder))
-{}
+{
+    const qint64 mib = QSettings().value(QStringLiteral("downloads/maxFileMiB"), 1024).toLongLong();
+    if (mib > 0)
+        m_maxFileBytes = mib << 20;
+}
 
 QList<DownloadingImage>
 FileDownloadService::downloadListFor(const QList<SelectedGalleryImage> &selections)
@@ -104,9 +119,10 @@ QCoro::Task<bool> FileDownloadService::runDownloads(QList<DownloadingImage> imag
         throw std::runtime_error(QStringLiteral("cannot create %1").arg(folder).toStdString());
     setPanelShown(true);
 
-    bool result = true;
-    const QDir dir(folder);
     const int total = int(images.size());
+    int arrived = 0;
+    int alreadyThere = 0;
+    QList<QPair<QString, QString>> failed; // name, short reason
     QSet<QString> usedNames; // lower case: two names differing in case are one file on Windows
     for (int i = 0; i < total; ++i) {
         if (m_runCancelled)
@@ -118,38 +134,74 @@ QCoro::Task<bool> FileDownloadService::runDownloads(QList<DownloadingImage> imag
         usedNames.insert(name.toLower());
         setProgress(DownloadProgress(i, total, 0, name));
 
-        const Transfer transfer = co_await fetch(image.url, dir.filePath(name), i, total, name);
-        if (transfer.kind == Transfer::Kind::Cancelled) {
-            result = false;
+        const Transfer transfer = co_await fetch(image.url, folder, i, total, name);
+        switch (transfer.kind) {
+        case Transfer::Kind::Cancelled:
             break;
-        }
-        if (transfer.kind == Transfer::Kind::Failed) {
+        case Transfer::Kind::Saved:
+            ++arrived;
+            continue;
+        case Transfer::Kind::AlreadyThere:
+            ++alreadyThere;
+            continue;
+        case Transfer::Kind::Failed:
             qCWarning(lcTransfer).noquote() << "download of" << name << "failed:" << transfer.error;
             m_notifier->showNotice(
                 QStringLiteral("Download Error"),
                 QStringLiteral("Failed to download %1: %2").arg(name, transfer.error),
                 UserNotifier::Kind::Failure);
-            result = false;
+            failed.append({name, transfer.reason});
+            continue;
         }
+        break; // cancelled
     }
-    if (!m_runCancelled) {
-        setProgress(DownloadProgress(total, total, 1, QStringLiteral("Complete")));
-        co_await delay(m_finishPause);
+    if (m_runCancelled)
+        co_return false;
+    if (!failed.isEmpty()) {
+        // A run that lost files never reads "Complete": it says which ones, until closed.
+        m_notifier->showLastingNotice(QStringLiteral("Download Incomplete"),
+                                      summary(total, arrived, alreadyThere, failed),
+                                      UserNotifier::Kind::Failure);
+        co_return false;
     }
-    co_return result;
+    setProgress(DownloadProgress(total, total, 1, QStringLiteral("Complete")));
+    co_await delay(m_finishPause);
+    if (alreadyThere > 0)
+        m_notifier->showSnackbar(summary(total, arrived, alreadyThere, failed));
+    co_return true;
+}
+
+QString FileDownloadService::summary(int total, int arrived, int alreadyThere,
+                                     const QList<QPair<QString, QString>> &failed)
+{
+    QString text = QStringLiteral("Downloaded %1 of %2 images.").arg(arrived).arg(total);
+    if (alreadyThere > 0)
+        text += QStringLiteral(" %1 already there.").arg(alreadyThere);
+    if (!failed.isEmpty()) {
+        // Enough names to act on; the notice must still fit the window.
+        constexpr int shown = 10;
+        QStringList names;
+        for (const auto &[name, reason] : failed.mid(0, shown))
+            names << (reason.isEmpty() ? name : QStringLiteral("%1 (%2)").arg(name, reason));
+        text += QStringLiteral(" Not downloaded: ") + names.join(QStringLiteral(", "));
+        if (failed.size() > shown)
+            text += QStringLiteral(" and %1 more").arg(failed.size() - shown);
+    }
+    return text;
 }
 
 QCoro::Task<FileDownloadService::Transfer>
-FileDownloadService::fetch(QString url, QString target, int index, int total, QString name)
+FileDownloadService::fetch(QString url, QString folder, int index, int total, QString name)
 {
     const QUrl address(url);
     if (!address.isValid() || (address.scheme() != u"http" && address.scheme() != u"https"))
-        co_return Transfer{Transfer::Kind::Failed, QStringLiteral("not a web address")};
+        co_return Transfer{Transfer::Kind::Failed, QStringLiteral("not a web address"),
+                           QStringLiteral("not a web address"), name};
 
-    // Written beside the target under a temporary name; renamed over it only on success.
-    QSaveFile file(target);
-    if (!file.open(QIODevice::WriteOnly))
-        co_return Transfer{Transfer::Kind::Failed, file.errorString()};
+    // Written beside the target under a hidden temporary name, moved to its name on success.
+    FolderWrite::PartFile part(folder);
+    if (!part.isOpen())
+        co_return Transfer{Transfer::Kind::Failed, part.errorString(), part.errorString(), name};
 
     QNetworkRequest request(address);
     request.setTransferTimeout(int(m_stallTimeout.count()));
@@ -157,19 +209,38 @@ FileDownloadService::fetch(QString url, QString target, int index, int total, QS
     m_reply = reply.get();
 
     QString writeError;
+    bool tooLarge = false;
     qint64 received = 0;
     QNetworkReply *raw = reply.get();
+    QFile &file = part.file();
+    const qint64 limit = m_maxFileBytes;
+    const auto overLimit = [raw, limit, &received] {
+        bool stated = false;
+        const qint64 length = raw->header(QNetworkRequest::ContentLengthHeader).toLongLong(&stated);
+        return received > limit || (stated && length > limit);
+    };
+    connect(raw, &QNetworkReply::metaDataChanged, this, [&, raw] {
+        if (isSuccessStatus(statusOf(raw)) && overLimit()) {
+            tooLarge = true;
+            raw->abort();
+        }
+    });
     connect(raw, &QNetworkReply::readyRead, this, [&, raw, index, total, name] {
         const QByteArray chunk = raw->readAll();
         // The body of an error reply is never taken for the image.
-        if (!isSuccessStatus(statusOf(raw)) || !writeError.isEmpty())
+        if (!isSuccessStatus(statusOf(raw)) || !writeError.isEmpty() || tooLarge)
             return;
+        received += chunk.size();
+        if (overLimit()) {
+            tooLarge = true;
+            raw->abort();
+            return;
+        }
         if (file.write(chunk) != chunk.size()) {
             writeError = file.errorString();
             raw->abort();
             return;
         }
-        received += chunk.size();
         // Only a length the reply stated, and not zero, gives a fraction; otherwise the bar
         // waits for the next file.
         bool stated = false;
@@ -182,35 +253,51 @@ FileDownloadService::fetch(QString url, QString target, int index, int total, QS
     co_await qCoro(raw).waitForFinished();
     m_reply = nullptr;
 
+    const auto failure = [&name](QString error, QString reason) {
+        return Transfer{Transfer::Kind::Failed, std::move(error), std::move(reason), name};
+    };
     const int status = statusOf(raw);
-    if (m_runCancelled) {
-        file.cancelWriting();
-        co_return Transfer{Transfer::Kind::Cancelled, {}};
+    if (m_runCancelled)
+        co_return Transfer{Transfer::Kind::Cancelled, {}, {}, name};
+    if (tooLarge) {
+        const QString text = largerThan(m_maxFileBytes);
+        co_return failure(QStringLiteral("the file is ") + text, text);
     }
-    if (!writeError.isEmpty()) {
-        file.cancelWriting();
-        co_return Transfer{Transfer::Kind::Failed, writeError};
-    }
+    if (!writeError.isEmpty())
+        co_return failure(writeError, writeError);
     if (status != 0 && !isSuccessStatus(status)) {
-        file.cancelWriting();
         const QString reason =
             raw->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString();
-        co_return Transfer{
-            Transfer::Kind::Failed,
-            QStringLiteral("the server answered %1 %2").arg(status).arg(reason).trimmed()};
+        co_return failure(
+            QStringLiteral("the server answered %1 %2").arg(status).arg(reason).trimmed(),
+            QString::number(status));
     }
     if (raw->error() != QNetworkReply::NoError || status == 0) {
-        file.cancelWriting();
-        co_return Transfer{Transfer::Kind::Failed, raw->errorString()};
+        const bool timedOut = raw->error() == QNetworkReply::TimeoutError ||
+                              raw->error() == QNetworkReply::OperationCanceledError;
+        co_return failure(raw->errorString(),
+                          timedOut ? QStringLiteral("timed out") : raw->errorString());
     }
     const QByteArray rest = raw->readAll();
-    if (!rest.isEmpty() && file.write(rest) != rest.size()) {
-        file.cancelWriting();
-        co_return Transfer{Transfer::Kind::Failed, file.errorString()};
+    received += rest.size();
+    if (received > m_maxFileBytes) {
+        const QString text = largerThan(m_maxFileBytes);
+        co_return failure(QStringLiteral("the file is ") + text, text);
     }
-    if (!file.commit())
-        co_return Transfer{Transfer::Kind::Failed, file.errorString()};
-    co_return Transfer{Transfer::Kind::Saved, {}};
+    if (!rest.isEmpty() && file.write(rest) != rest.size())
+        co_return failure(file.errorString(), file.errorString());
+    if (!part.finish())
+        co_return failure(part.errorString(), part.errorString());
+    const FolderWrite::Placement placed = FolderWrite::place(part, folder, name);
+    switch (placed.kind) {
+    case FolderWrite::Placement::Kind::Placed:
+        co_return Transfer{Transfer::Kind::Saved, {}, {}, placed.name};
+    case FolderWrite::Placement::Kind::AlreadyThere:
+        co_return Transfer{Transfer::Kind::AlreadyThere, {}, {}, placed.name};
+    case FolderWrite::Placement::Kind::Failed:
+        break;
+    }
+    co_return failure(placed.error, placed.error);
 }
 
 void FileDownloadService::cancelDownload()

@@ -32,10 +32,12 @@ struct DownloadingImage
 // Downloads full-size images into a folder, one at a time, with a plain HTTP client of its own
 // (no base address, no credentials: the addresses the service lists are fetched as they are).
 //
-// Each file is written under a temporary name and renamed only once all of it arrived with a
-// 2xx reply: a failed or cancelled transfer leaves nothing behind and never destroys a file
-// that was already there. Names from the service are reduced to a safe last component; two
-// files of one run with the same name both arrive, the later one with a " (n)" suffix.
+// Each file is written under a hidden temporary name (never through a link) and moved to its
+// name only once all of it arrived with a 2xx reply, by a rename that cannot replace: a file
+// already in the folder is never touched. The download takes a free " (n)" name instead, or is
+// counted "already there" when that file holds the same bytes. Names from the service are
+// reduced to a safe, visible last component. A file past the size limit (the setting
+// "downloads/maxFileMiB", 1 GiB by default) is stopped and reported.
 //
 // A long-lived service (never deleted by routes). UI thread only.
 class FileDownloadService : public QObject, public Service
@@ -51,6 +53,7 @@ public:
     static constexpr std::chrono::milliseconds defaultFinishPause{2000};
     // A transfer that receives nothing for this long fails.
     static constexpr std::chrono::milliseconds defaultStallTimeout{60000};
+    static constexpr qint64 defaultMaxFileBytes = qint64(1) << 30;
 
     FileDownloadService(UserNotifier *notifier, FolderOpener openFolder, QObject *parent = nullptr);
     ~FileDownloadService() override;
@@ -62,8 +65,9 @@ public:
     void onClose() override;
 
     // Downloads every image into `folder` (created when missing), then opens the folder. True
-    // when every file arrived; false when a run was already going, the run was cancelled, or a
-    // file failed (each failed file has its own notice).
+    // when every file arrived (or was already there); false when a run was already going, the
+    // run was cancelled, or a file failed: each failed file has its own notice, and the run ends
+    // with a notice that stays until closed and names every file not downloaded.
     QCoro::Task<bool> downloadFiles(QList<DownloadingImage> images, QString folder);
     // Stops the run: the transfer in flight ends at once and its partial file is deleted.
     Q_INVOKABLE void cancelDownload();
@@ -79,6 +83,12 @@ public:
 
     void setFinishPause(std::chrono::milliseconds pause) { m_finishPause = pause; }
     void setStallTimeout(std::chrono::milliseconds timeout) { m_stallTimeout = timeout; }
+    void setMaxFileBytes(qint64 bytes) { m_maxFileBytes = bytes; }
+    qint64 maxFileBytes() const { return m_maxFileBytes; }
+
+    // The closing text of a run: "Downloaded 198 of 200 images. Not downloaded: A.jpg (404)".
+    static QString summary(int total, int arrived, int alreadyThere,
+                           const QList<QPair<QString, QString>> &failed);
 
 Q_SIGNALS:
     void isDownloadingChanged(bool isDownloading);
@@ -91,14 +101,17 @@ private:
         enum class Kind
         {
             Saved,
+            AlreadyThere,
             Cancelled,
             Failed
         };
         Kind kind = Kind::Failed;
-        QString error;
+        QString error;  // for the file's own notice
+        QString reason; // short, for the run's closing notice: "404", "timed out"
+        QString name;   // the name it was saved under
     };
 
-    QCoro::Task<Transfer> fetch(QString url, QString target, int index, int total, QString name);
+    QCoro::Task<Transfer> fetch(QString url, QString folder, int index, int total, QString name);
     QCoro::Task<bool> runDownloads(QList<DownloadingImage> images, QString folder);
 
     void setDownloading(bool value);
@@ -115,6 +128,7 @@ private:
     bool m_progressPanelShown = false;
     std::chrono::milliseconds m_finishPause = defaultFinishPause;
     std::chrono::milliseconds m_stallTimeout = defaultStallTimeout;
+    qint64 m_maxFileBytes = defaultMaxFileBytes;
 };
 
 } // namespace pivra

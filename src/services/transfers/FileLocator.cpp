@@ -1,5 +1,7 @@
 #include "services/transfers/FileLocator.h"
 
+#include "services/transfers/FolderWrite.h"
+
 #include <QDateTime>
 #include <QDir>
 #include <QDirIterator>
@@ -51,44 +53,82 @@ QString companionStem(const QString &comparableName)
     return stem;
 }
 
-QString folderKey(const QString &folder, const QString &stem)
+QDateTime modifiedOf(const QString &path)
 {
-    return folder + u'\n' + stem;
+    return QFileInfo(path).lastModified();
 }
 
-// The files that answered one wanted name, grouped into shots: one file each, or, matching
-// without extension, all files of one folder.
-QList<QStringList> shotsOf(const QStringList &paths, bool byFolder)
+// Visits every regular file under `folder`: links are never followed, hidden folders (.ssh,
+// .config...) are not entered, and pipes, sockets and devices are left alone. False when
+// `cancelled` stopped the walk.
+template<typename Visit>
+bool walkRegularFiles(const QString &folder, bool recursive, const std::atomic_bool *cancelled,
+                      Visit visit)
 {
-    QList<QStringList> shots;
-    if (!byFolder) {
-        for (const QString &path : paths)
-            shots << QStringList{path};
-        return shots;
-    }
-    QHash<QString, qsizetype> shotOfFolder;
-    for (const QString &path : paths) {
-        const QString folder = QFileInfo(path).path();
-        const auto it = shotOfFolder.constFind(folder);
-        if (it == shotOfFolder.cend()) {
-            shotOfFolder.insert(folder, shots.size());
-            shots << QStringList{path};
-        } else {
-            shots[*it] << path;
+    QStringList pending{folder};
+    while (!pending.isEmpty()) {
+        QDirIterator entries(pending.takeFirst(), QDir::AllEntries | QDir::Hidden | QDir::System |
+                                                      QDir::NoDotAndDotDot);
+        while (entries.hasNext()) {
+            if (cancelled && cancelled->load(std::memory_order_relaxed))
+                return false;
+            entries.next();
+            const QFileInfo info = entries.fileInfo();
+            if (info.isSymLink())
+                continue;
+            if (info.isDir()) {
+                if (recursive && !info.fileName().startsWith(u'.'))
+                    pending << info.filePath();
+            } else if (info.isFile()) {
+                visit(info);
+            }
         }
     }
-    return shots;
+    return true;
 }
 
-QDateTime newestOf(const QStringList &paths)
+// Files of one name found in several folders: the newest is taken; the others count as
+// ambiguous only when their content differs from it (a backup copy of the same file does not).
+struct Pick
 {
-    QDateTime newest;
-    for (const QString &path : paths) {
-        const QDateTime modified = QFileInfo(path).lastModified();
-        if (!newest.isValid() || modified > newest)
-            newest = modified;
+    QString taken;
+    QStringList others;
+};
+
+Pick newestOf(const QStringList &paths)
+{
+    Pick pick{paths.first(), {}};
+    QDateTime newest = modifiedOf(pick.taken);
+    for (qsizetype i = 1; i < paths.size(); ++i) {
+        const QDateTime time = modifiedOf(paths.at(i));
+        if (time > newest) {
+            newest = time;
+            pick.taken = paths.at(i);
+        }
     }
-    return newest;
+    for (const QString &path : paths)
+        if (path != pick.taken && !FolderWrite::sameContent(path, pick.taken))
+            pick.others << path;
+    return pick;
+}
+
+// Groups paths by a key of each, keeping the order in which keys first appear.
+template<typename KeyOf>
+QList<QStringList> groupedBy(const QStringList &paths, KeyOf keyOf)
+{
+    QList<QStringList> groups;
+    QHash<QString, qsizetype> groupOfKey;
+    for (const QString &path : paths) {
+        const QString key = keyOf(path);
+        const auto it = groupOfKey.constFind(key);
+        if (it == groupOfKey.cend()) {
+            groupOfKey.insert(key, groups.size());
+            groups << QStringList{path};
+        } else {
+            groups[*it] << path;
+        }
+    }
+    return groups;
 }
 
 } // namespace
@@ -135,7 +175,8 @@ QString FileLocator::comparableName(const QString &name)
 }
 
 FileSearchResult FileLocator::findFiles(const QStringList &fileNames, const QString &folder,
-                                        const FindOptions &options)
+                                        const FindOptions &options,
+                                        const std::atomic_bool *cancelled)
 {
     try {
         const QFileInfo folderInfo(folder);
@@ -168,36 +209,32 @@ FileSearchResult FileLocator::findFiles(const QStringList &fileNames, const QStr
         }
 
         QHash<QString, QStringList> candidates; // key -> matching files
-        QHash<QString, QStringList> companions; // folder + stem -> RAW and XMP files
-        const auto flags =
-            options.searchSubfolders ? QDirIterator::Subdirectories : QDirIterator::NoIteratorFlags;
-        QDirIterator entries(folder, QDir::Files | QDir::Hidden | QDir::System, flags);
-        while (entries.hasNext()) {
-            const QString path = entries.next();
-            const QString comparable = comparableName(entries.fileName());
-            const QString extension = extensionOf(comparable);
-            // A sidecar is never the photo itself, even when only its base name is compared.
-            if (!(byStem && isSidecar(extension))) {
-                const auto wanted = namesOfKey.constFind(keyOf(comparable));
-                if (wanted != namesOfKey.cend())
-                    candidates[wanted.key()] << path;
-            }
-            if (options.includeCompanions && isCompanion(extension)) {
-                const QString stem = companionStem(comparable);
-                if (wantedStems.contains(stem))
-                    companions[folderKey(entries.fileInfo().path(), stem)] << path;
-            }
-        }
+        QHash<QString, QStringList> companions; // stem -> RAW and XMP files, in any folder
+        const bool complete = walkRegularFiles(
+            folder, options.searchSubfolders, cancelled, [&](const QFileInfo &info) {
+                const QString comparable = comparableName(info.fileName());
+                const QString extension = extensionOf(comparable);
+                // A sidecar is never the photo itself, even when only its base name is compared.
+                if (!(byStem && isSidecar(extension))) {
+                    const auto wanted = namesOfKey.constFind(keyOf(comparable));
+                    if (wanted != namesOfKey.cend())
+                        candidates[wanted.key()] << info.filePath();
+                }
+                if (options.includeCompanions && isCompanion(extension)) {
+                    const QString stem = companionStem(comparable);
+                    if (wantedStems.contains(stem))
+                        companions[stem] << info.filePath();
+                }
+            });
+        if (!complete)
+            return FileSearchResult::error(QStringLiteral("Search cancelled"));
 
         QStringList found;
         QSet<QString> taken;
         QStringList notFound;
         QList<AmbiguousMatch> ambiguous;
-        auto take = [&](const QString &path) {
-            if (!taken.contains(path)) {
-                taken.insert(path);
-                found << path;
-            }
+        const auto nameOnDisk = [](const QString &path) {
+            return comparableName(QFileInfo(path).fileName());
         };
         for (const QString &key : std::as_const(keys)) {
             const QStringList paths = candidates.value(key);
@@ -205,32 +242,26 @@ FileSearchResult FileLocator::findFiles(const QStringList &fileNames, const QStr
                 notFound << namesOfKey.value(key);
                 continue;
             }
-            QList<QStringList> shots = shotsOf(paths, byStem);
-            qsizetype newest = 0;
-            if (shots.size() > 1) {
-                QDateTime newestTime = newestOf(shots.first());
-                for (qsizetype i = 1; i < shots.size(); ++i) {
-                    const QDateTime time = newestOf(shots.at(i));
-                    if (time > newestTime) {
-                        newestTime = time;
-                        newest = i;
-                    }
+            // One file of each name (each extension, when matching without one) wherever it
+            // lies: a camera writing JPEGs and RAWs to separate folders still gives one shot.
+            QList<QStringList> groups = groupedBy(paths, nameOnDisk);
+            if (options.includeCompanions)
+                groups << groupedBy(companions.value(byStem ? key : withoutExtension(key)),
+                                    nameOnDisk);
+            AmbiguousMatch match{namesOfKey.value(key).first(), {}, {}};
+            for (const QStringList &group : std::as_const(groups)) {
+                const Pick pick = newestOf(group);
+                if (taken.contains(pick.taken))
+                    continue;
+                taken.insert(pick.taken);
+                found << pick.taken;
+                if (!pick.others.isEmpty()) {
+                    match.taken << pick.taken;
+                    match.others << pick.others;
                 }
-                AmbiguousMatch match{namesOfKey.value(key).first(), shots.at(newest), {}};
-                for (qsizetype i = 0; i < shots.size(); ++i)
-                    if (i != newest)
-                        match.others << shots.at(i);
+            }
+            if (!match.taken.isEmpty())
                 ambiguous << match;
-            }
-            for (const QString &path : shots.at(newest)) {
-                take(path);
-                if (options.includeCompanions) {
-                    const QFileInfo info(path);
-                    const QString stem = withoutExtension(comparableName(info.fileName()));
-                    for (const QString &companion : companions.value(folderKey(info.path(), stem)))
-                        take(companion);
-                }
-            }
         }
         return FileSearchResult::found(std::move(found), std::move(notFound), std::move(ambiguous));
     } catch (const std::exception &e) {

@@ -4,6 +4,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <atomic>
+
 namespace pivra {
 
 // How the originals of a selection are looked for. Everything off is the plain search: whole
@@ -17,11 +19,12 @@ struct FindOptions
     friend bool operator==(const FindOptions &, const FindOptions &) = default;
 };
 
-// A wanted name that more than one file answered: the newest was taken, the others not.
+// A wanted name that files of different content answered: the newest of each name was taken,
+// the others not.
 struct AmbiguousMatch
 {
     QString name;
-    QStringList taken; // one file, or one shot's files (RAW+JPEG) when matching without extension
+    QStringList taken; // the files taken where there was a choice
     QStringList others;
 
     friend bool operator==(const AmbiguousMatch &, const AmbiguousMatch &) = default;
@@ -61,14 +64,18 @@ public:
     static const QStringList &rawExtensions();
 
     // Names compare after Unicode normalisation (NFC) and case folding, so a name a Mac wrote in
-    // decomposed form, or in other letter case, still matches. Symbolic links to files are
-    // followed; linked folders are not entered. When several files (or, matching without
-    // extension, several folders' shots) answer one name, the newest is taken and the rest is
-    // reported. Companion files are RAW files and XMP sidecars ("IMG_0001.xmp" or
-    // "IMG_0001.CR2.xmp") beside a taken file with its base name. Each file appears once, in
-    // the order of the wanted names. Blocks on the disk: call it off the interface thread.
+    // decomposed form, or in other letter case, still matches. Only regular files count: links
+    // are not followed, hidden folders are not searched, pipes, sockets and devices are left
+    // alone. Each name on disk gives one file wherever it lies (matching without extension, one
+    // per extension: JPG/IMG_1.JPG and RAW/IMG_1.CR2 are one shot); where several folders hold
+    // a name, the newest is taken and, when their content differs, the rest is reported.
+    // Companion files are RAW files and XMP sidecars ("IMG_0001.xmp" or "IMG_0001.CR2.xmp") of a
+    // found base name, in any searched folder. Each file appears once, in the order of the
+    // wanted names. Setting `cancelled` stops the walk with an error. Blocks on the disk: call
+    // it off the interface thread.
     static FileSearchResult findFiles(const QStringList &fileNames, const QString &folder,
-                                      const FindOptions &options = {});
+                                      const FindOptions &options = {},
+                                      const std::atomic_bool *cancelled = nullptr);
 
     // The form names are compared in: NFC, case folded.
     static QString comparableName(const QString &name);

@@ -48,25 +48,32 @@ QString safeFileName(const QString &name)
 
 QString downloadFileName(const QString &fileName, const QString &url, int index)
 {
+    // A hidden name (".bashrc", ".profile") is never written into the user's folder as such.
+    const auto usable = [](const QString &name) { return !name.isEmpty() && !name.startsWith(u'.'); };
     const QString fromName = safeFileName(fileName);
-    if (!fromName.isEmpty())
+    if (usable(fromName))
         return fromName;
     const QString path = QUrl(url).path(QUrl::FullyDecoded);
     const QString fromUrl = safeFileName(path.section(u'/', -1));
-    if (!fromUrl.isEmpty())
+    if (usable(fromUrl))
         return fromUrl;
     return QStringLiteral("image-%1.jpg").arg(index + 1);
+}
+
+QString numberedFileName(const QString &name, int n)
+{
+    const qsizetype dot = name.lastIndexOf(u'.');
+    const QString base = dot > 0 ? name.left(dot) : name;
+    const QString extension = dot > 0 ? name.mid(dot) : QString();
+    return QStringLiteral("%1 (%2)%3").arg(base).arg(n).arg(extension);
 }
 
 QString freeFileName(const QString &name, const std::function<bool(const QString &)> &isTaken)
 {
     if (!isTaken(name))
         return name;
-    const qsizetype dot = name.lastIndexOf(u'.');
-    const QString base = dot > 0 ? name.left(dot) : name;
-    const QString extension = dot > 0 ? name.mid(dot) : QString();
     for (int n = 1;; ++n) {
-        const QString candidate = QStringLiteral("%1 (%2)%3").arg(base).arg(n).arg(extension);
+        const QString candidate = numberedFileName(name, n);
         if (!isTaken(candidate))
             return candidate;
     }

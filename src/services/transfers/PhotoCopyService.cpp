@@ -4,7 +4,7 @@
 #include "core/Logging.h"
 #include "core/UserNotifier.h"
 #include "services/transfers/FileLocator.h"
-#include "services/transfers/FileNames.h"
+#include "services/transfers/FolderWrite.h"
 #include "services/transfers/TransferFailure.h"
 
 #include <QCoro/QCoroFuture>
@@ -13,7 +13,9 @@
 #include <QFileInfo>
 #include <QtConcurrent/QtConcurrentRun>
 
+#include <atomic>
 #include <exception>
+#include <memory>
 #include <stdexcept>
 
 namespace pivra {
@@ -29,26 +31,48 @@ struct FileCopy
     };
     Kind kind = Kind::Failed;
     QString target;
+    QString error;
 };
 
 // Copies one file into the folder under its own name, or under a free " (n)" name when another
-// file already has it. Runs on a worker thread.
+// file already has it; nothing is copied when a file there already holds the same bytes. Only
+// a regular file is read, and the copy is written so that it can never replace a file or
+// follow a link. Runs on a worker thread.
 FileCopy copyInto(const QString &source, const QString &folder)
 {
     const QDir dir(folder);
-    const QFileInfo sourceInfo(source);
-    const QString name = sourceInfo.fileName();
-    const QFileInfo sameName(dir.filePath(name));
-    if (sameName.exists() && sameName.canonicalFilePath() == sourceInfo.canonicalFilePath())
-        return {FileCopy::Kind::AlreadyThere, sameName.filePath()};
+    const QString name = QFileInfo(source).fileName();
+    const QString identical = FolderWrite::identicalIn(folder, name, source);
+    if (!identical.isEmpty())
+        return {FileCopy::Kind::AlreadyThere, dir.filePath(identical), {}};
 
-    const QString target = dir.filePath(
-        FileNames::freeFileName(name, [&dir](const QString &n) { return dir.exists(n); }));
-    // QFile::copy never replaces an existing file and writes through a temporary file, so a
-    // failed copy leaves nothing half-written behind.
-    if (!QFile::copy(source, target))
-        return {FileCopy::Kind::Failed, target};
-    return {FileCopy::Kind::Copied, target};
+    QFile input;
+    QString why;
+    if (!FolderWrite::openRegularForReading(input, source, &why))
+        return {FileCopy::Kind::Failed, dir.filePath(name), why};
+    FolderWrite::PartFile part(folder);
+    if (!part.isOpen())
+        return {FileCopy::Kind::Failed, dir.filePath(name), part.errorString()};
+    constexpr qint64 chunk = 1 << 20;
+    while (!input.atEnd()) {
+        const QByteArray bytes = input.read(chunk);
+        if (bytes.isEmpty() && input.error() != QFileDevice::NoError)
+            return {FileCopy::Kind::Failed, dir.filePath(name), input.errorString()};
+        if (part.file().write(bytes) != bytes.size())
+            return {FileCopy::Kind::Failed, dir.filePath(name), part.file().errorString()};
+    }
+    if (!part.finish())
+        return {FileCopy::Kind::Failed, dir.filePath(name), part.errorString()};
+    const FolderWrite::Placement placed = FolderWrite::place(part, folder, name);
+    switch (placed.kind) {
+    case FolderWrite::Placement::Kind::Placed:
+        return {FileCopy::Kind::Copied, dir.filePath(placed.name), {}};
+    case FolderWrite::Placement::Kind::AlreadyThere:
+        return {FileCopy::Kind::AlreadyThere, dir.filePath(placed.name), {}};
+    case FolderWrite::Placement::Kind::Failed:
+        break;
+    }
+    return {FileCopy::Kind::Failed, dir.filePath(placed.name), placed.error};
 }
 
 } // namespace
@@ -93,8 +117,7 @@ QCoro::Task<bool> PhotoCopyService::findAndCopySelectedImages(QStringList fileNa
     std::optional<QString> destination;
     std::exception_ptr failure;
     try {
-        const FileSearchResult search =
-            co_await QtConcurrent::run(&FileLocator::findFiles, fileNames, *source, options);
+        const FileSearchResult search = co_await searchUnlessCancelled(fileNames, *source, options);
         if (search.success())
             setSearchReport(search.notFound(), search.ambiguous());
         if (m_isCancelled) {
@@ -119,13 +142,15 @@ QCoro::Task<bool> PhotoCopyService::findAndCopySelectedImages(QStringList fileNa
                 if (!QDir().mkpath(*destination))
                     throw std::runtime_error(
                         QStringLiteral("cannot create %1").arg(*destination).toStdString());
-                const CopyOutcome outcome = co_await copyFiles(files, *destination);
+                CopyOutcome outcome = co_await copyFiles(files, *destination);
                 if (!m_isCancelled) {
+                    // Every file is handled: a cancel from here on changes nothing.
+                    m_finishing = true;
                     setProgress(CopyProgress(outcome.copied, int(files.size()), 1,
                                              QStringLiteral("Complete")));
                     co_await delay(m_finishPause);
-                    m_notifier->showNotice(QStringLiteral("Copy Complete"),
-                                           completeMessage(outcome), UserNotifier::Kind::Success);
+                    outcome.ambiguousNames = int(search.ambiguous().size());
+                    showOutcome(outcome);
                 }
                 result = outcome.failed.isEmpty() && !m_isCancelled;
             }
@@ -144,6 +169,7 @@ QCoro::Task<bool> PhotoCopyService::findAndCopySelectedImages(QStringList fileNa
         result = false;
     }
 
+    m_finishing = false;
     setCopying(false);
     setPanelShown(false);
     if (destination && m_openFolder)
@@ -172,12 +198,36 @@ QCoro::Task<PhotoCopyService::CopyOutcome> PhotoCopyService::copyFiles(QStringLi
             ++outcome.skipped;
             break;
         case FileCopy::Kind::Failed:
-            qCWarning(lcTransfer).noquote() << "cannot copy" << source << "to" << copy.target;
+            qCWarning(lcTransfer).noquote()
+                << "cannot copy" << source << "to" << copy.target << ":" << copy.error;
             outcome.failed << source;
             break;
         }
     }
     co_return outcome;
+}
+
+QCoro::Task<FileSearchResult> PhotoCopyService::searchUnlessCancelled(QStringList fileNames,
+                                                                       QString folder,
+                                                                       FindOptions options)
+{
+    // The walk runs on a worker and checks the flag at every entry; the run itself stops
+    // waiting at once, so even a walk stuck on a hung network share cannot hold the panel.
+    if (m_isCancelled)
+        co_return FileSearchResult::error(QStringLiteral("Search cancelled"));
+    auto cancelled = std::make_shared<std::atomic_bool>(false);
+    QFuture<FileSearchResult> search = QtConcurrent::run(
+        [fileNames, folder, options, cancelled] {
+            return FileLocator::findFiles(fileNames, folder, options, cancelled.get());
+        });
+    while (!search.isFinished()) {
+        if (m_isCancelled) {
+            cancelled->store(true);
+            co_return FileSearchResult::error(QStringLiteral("Search cancelled"));
+        }
+        co_await delay(searchPollInterval);
+    }
+    co_return search.result();
 }
 
 QString PhotoCopyService::completeMessage(const CopyOutcome &outcome)
@@ -186,13 +236,32 @@ QString PhotoCopyService::completeMessage(const CopyOutcome &outcome)
     if (!outcome.failed.isEmpty())
         message += QStringLiteral(" (%1 failed)").arg(outcome.failed.size());
     if (outcome.skipped > 0)
-        message += QStringLiteral(" (%1 already in the destination)").arg(outcome.skipped);
+        message += QStringLiteral(" (%1 already there)").arg(outcome.skipped);
     return message;
+}
+
+void PhotoCopyService::showOutcome(const CopyOutcome &outcome)
+{
+    if (outcome.ambiguousNames == 0) {
+        m_notifier->showNotice(QStringLiteral("Copy Complete"), completeMessage(outcome),
+                               UserNotifier::Kind::Success);
+        return;
+    }
+    // Which file was meant is the studio's call: say so until it is read.
+    const int n = outcome.ambiguousNames;
+    const QString names = n == 1 ? QStringLiteral("1 name") : QStringLiteral("%1 names").arg(n);
+    m_notifier->showLastingNotice(
+        QStringLiteral("Copy Complete: check %1").arg(names),
+        completeMessage(outcome) +
+            QStringLiteral(". %1 matched different files in several folders; the newest of each "
+                           "was copied. See the search report for the others.")
+                .arg(names),
+        UserNotifier::Kind::Warning);
 }
 
 void PhotoCopyService::cancelCopy()
 {
-    if (!m_isCopying)
+    if (!m_isCopying || m_finishing)
         return;
     setCancelled(true);
     m_notifier->showNotice(QStringLiteral("Cancelled"), QStringLiteral("Copy operation cancelled"),

@@ -19,9 +19,11 @@ class UserNotifier;
 // Find-and-copy: finds the originals of a client's selection by file name in a folder the user
 // points to and copies them, one at a time, into another folder, which is opened at the end.
 //
-// Nothing is ever overwritten: a file that already is its own target is left alone, and a
-// different file of the same name in the destination makes the copy take a free " (n)" name.
-// Copies run on a worker thread so a large original never freezes the window.
+// Nothing is ever overwritten: a file already in the destination with the same bytes is
+// counted "already there" (a second run adds nothing), and a different file of the same name
+// makes the copy take a free " (n)" name. Only regular files are read and no link is followed.
+// The search and the copies run on worker threads so a large disk never freezes the window;
+// cancel stops the search at once.
 //
 // A long-lived service (never deleted by routes); its progress panel stays while the user moves
 // between screens. UI thread only.
@@ -37,6 +39,8 @@ class PhotoCopyService : public QObject, public Service
 
 public:
     static constexpr std::chrono::milliseconds defaultFinishPause{2000};
+    // How often a running search looks for a cancel.
+    static constexpr std::chrono::milliseconds searchPollInterval{50};
 
     PhotoCopyService(DirectorySelector *selector, UserNotifier *notifier, FolderOpener openFolder,
                      QObject *parent = nullptr);
@@ -50,7 +54,8 @@ public:
     // cancelled, or a copy failed. The search's report (names not found, names with several
     // matches) is kept until the next search.
     QCoro::Task<bool> findAndCopySelectedImages(QStringList fileNames, FindOptions options = {});
-    // The run stops before its next file; the file in hand is finished first.
+    // The run stops before its next file; the file in hand is finished first. A search stops at
+    // once. Once every file is handled (the closing "Complete"), a cancel changes nothing.
     Q_INVOKABLE void cancelCopy();
 
     bool isCopying() const { return m_isCopying; }
@@ -83,12 +88,16 @@ private:
     struct CopyOutcome
     {
         int copied = 0;
-        int skipped = 0; // already their own target
+        int skipped = 0; // the same bytes were already there
         QStringList failed;
+        int ambiguousNames = 0;
     };
 
+    QCoro::Task<FileSearchResult> searchUnlessCancelled(QStringList fileNames, QString folder,
+                                                        FindOptions options);
     QCoro::Task<CopyOutcome> copyFiles(QStringList files, QString destination);
     static QString completeMessage(const CopyOutcome &outcome);
+    void showOutcome(const CopyOutcome &outcome);
 
     void setCopying(bool value);
     void setCancelled(bool value);
@@ -101,6 +110,7 @@ private:
     FolderOpener m_openFolder;
     bool m_isCopying = false;
     bool m_isCancelled = false;
+    bool m_finishing = false;
     std::optional<CopyProgress> m_copyProgress;
     bool m_progressPanelShown = false;
     std::chrono::milliseconds m_finishPause = defaultFinishPause;

@@ -3,6 +3,7 @@
 
 #include "TransferTestSupport.h"
 #include "UploadTestSupport.h"
+#include "core/AppSettings.h"
 #include "services/transfers/FileDownloadService.h"
 #include "support/LoopbackHttpServer.h"
 #include "support/TaskWait.h"
@@ -52,6 +53,9 @@ private Q_SLOTS:
     void initTestCase()
     {
         QVERIFY(server.listen());
+        AppSettings settings = AppSettings::defaults();
+        settings.apiBaseUrl = server.url(QStringLiteral("/api/v5/"));
+        AppSettings::setCurrent(settings);
         server.setHandler([](const RawRequest &request) -> std::optional<RawResponse> {
             const QByteArray path = request.path;
             if (path.startsWith("/missing"))
@@ -64,6 +68,10 @@ private Q_SLOTS:
                 return RawResponse{.body = "no length given", .omitLength = true};
             if (path.startsWith("/empty"))
                 return RawResponse{.body = {}};
+            if (path.startsWith("/big"))
+                return RawResponse{.body = QByteArray(3000, 'b')};
+            if (path.startsWith("/unstated-big"))
+                return RawResponse{.body = QByteArray(3000, 'b'), .omitLength = true};
             // Every other path answers its own text, so each file shows where it came from.
             return RawResponse{.body = "bytes of " + path};
         });
@@ -177,6 +185,74 @@ private Q_SLOTS:
         disconnect(raw, &FileDownloadService::downloadProgressChanged, this, nullptr);
         QVERIFY(waitForTask(service->downloadFiles({images.at(3), images.at(4)}, folder)));
         QCOMPARE(filesIn(folder), (QStringList{"1.jpg", "2.jpg", "4.jpg", "5.jpg"}));
+    }
+
+    // The studio's folder already holds its masters, a shell start-up file and a planted link:
+    // none of them is replaced or written through.
+    void nothingOnDiskIsReplacedOrWrittenThrough()
+    {
+        const QString folder = root.filePath("shoot");
+        const QString outside = root.filePath("outside");
+        QDir().mkpath(folder);
+        QDir().mkpath(outside);
+        const auto write = [](const QString &path, const QByteArray &bytes) {
+            QFile file(path);
+            return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+        };
+        const QDir dir(folder);
+        QVERIFY(write(dir.filePath("IMG_0001.JPG"), "the full-size edited master"));
+        QVERIFY(write(dir.filePath("same.jpg"), "bytes of /same.jpg"));
+        QVERIFY(write(dir.filePath(".bashrc"), "the user's shell set-up"));
+        QVERIFY(QFile::link(QDir(outside).filePath("target.jpg"), dir.filePath("linked.jpg")));
+        QVERIFY(QFile::link(QDir(outside).filePath("hidden"), dir.filePath("IMG_0002 (1).JPG")));
+        QVERIFY(write(dir.filePath("IMG_0002.JPG"), "another master"));
+
+        const QList<DownloadingImage> images{
+            {"IMG_0001.JPG", url("/IMG_0001.JPG")}, {"same.jpg", url("/same.jpg")},
+            {".bashrc", url("/.bashrc")},           {"linked.jpg", url("/linked.jpg")},
+            {"IMG_0002.JPG", url("/IMG_0002.JPG")},
+        };
+        QVERIFY(waitForTask(service->downloadFiles(images, folder)));
+
+        QCOMPARE(readFile(dir.filePath("IMG_0001.JPG")), "the full-size edited master");
+        QCOMPARE(readFile(dir.filePath("IMG_0001 (1).JPG")), "bytes of /IMG_0001.JPG");
+        QCOMPARE(readFile(dir.filePath(".bashrc")), "the user's shell set-up");
+        QCOMPARE(readFile(dir.filePath("image-3.jpg")), "bytes of /.bashrc");
+        QVERIFY(QFileInfo(dir.filePath("linked.jpg")).isSymLink());
+        QCOMPARE(readFile(dir.filePath("linked (1).jpg")), "bytes of /linked.jpg");
+        QCOMPARE(readFile(dir.filePath("IMG_0002 (2).JPG")), "bytes of /IMG_0002.JPG");
+        QVERIFY(QDir(outside).entryList(QDir::Files | QDir::Hidden | QDir::System).isEmpty());
+        // The identical file is counted, not copied again; no temporary file is left.
+        QCOMPARE(filesIn(folder),
+                 (QStringList{".bashrc", "IMG_0001 (1).JPG", "IMG_0001.JPG", "IMG_0002 (1).JPG",
+                              "IMG_0002 (2).JPG", "IMG_0002.JPG", "image-3.jpg", "linked (1).jpg",
+                              "linked.jpg", "same.jpg"}));
+        QVERIFY(notifier.hasMessageStartingWith("Downloaded 4 of 5 images. 1 already there."));
+
+        // A second run into the same folder adds nothing.
+        notifier.notices.clear();
+        QVERIFY(waitForTask(service->downloadFiles(images, folder)));
+        QCOMPARE(filesIn(folder).size(), 10);
+        QVERIFY(notifier.hasMessageStartingWith("Downloaded 0 of 5 images. 5 already there."));
+    }
+
+    // A run with failures names them in a notice that stays, and never reads "Complete".
+    void failuresAndOversizedFilesAreNamedAtTheEnd()
+    {
+        const QString folder = root.filePath("limits");
+        service->setMaxFileBytes(2000);
+        const QList<DownloadingImage> images{
+            {"A.jpg", url("/missing")},   {"fine.jpg", url("/fine.jpg")},
+            {"big.jpg", url("/big")},     {"unstated.jpg", url("/unstated-big")},
+        };
+        QVERIFY(!waitForTask(service->downloadFiles(images, folder)));
+
+        QCOMPARE(filesIn(folder), QStringList{"fine.jpg"});
+        QCOMPARE(notifier.messagesTitled("Download Incomplete"),
+                 QStringList{"Downloaded 1 of 4 images. Not downloaded: A.jpg (404), big.jpg "
+                             "(larger than 2000 bytes), unstated.jpg (larger than 2000 bytes)"});
+        for (const DownloadProgress &p : std::as_const(progress))
+            QVERIFY(p.fileName() != u"Complete");
     }
 
     void anEmptyListStartsNothing()

@@ -10,9 +10,12 @@
 
 #include <QDir>
 #include <QFile>
+#include <QLocalServer>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <sys/stat.h>
 
 using namespace pivra;
 using namespace pivra::test;
@@ -119,9 +122,12 @@ private Q_SLOTS:
         QTest::newRow("service name") << "DSC_1.jpg"
                                       << "http://h/media/x/other.jpg"
                                       << "DSC_1.jpg";
-        QTest::newRow("hostile name") << "../../../.profile"
-                                      << "http://h/a.jpg"
-                                      << ".profile";
+        QTest::newRow("hostile name: never a hidden file") << "../../../.profile"
+                                                           << "http://h/a.jpg"
+                                                           << "a.jpg";
+        QTest::newRow("hidden name and URL: generated") << ".bashrc"
+                                                        << "http://h/.ssh"
+                                                        << "image-4.jpg";
         QTest::newRow("empty name: URL's last component, query stripped")
             << ""
             << "http://h/media/abc/IMG_7.jpg?sig=1&x=/etc/passwd"
@@ -170,9 +176,9 @@ private Q_SLOTS:
             names << QFileInfo(path).fileName();
         names.sort();
         // Letter case ignored; .jpeg is not .jpg; the sub-folder is not searched; a link to a
-        // file is followed.
-        QCOMPARE(names, (QStringList{"IMG_0004.JPG", "IMG_0005.jpg", "img_0001.jpg"}));
-        QCOMPARE(result.message(), QStringLiteral("Found 3 files"));
+        // file is not followed.
+        QCOMPARE(names, (QStringList{"IMG_0004.JPG", "img_0001.jpg"}));
+        QCOMPARE(result.message(), QStringLiteral("Found 2 files"));
     }
 
     // A card dump: RAW+JPEG pairs with sidecars, a name a Mac wrote decomposed, one name in
@@ -343,7 +349,149 @@ private Q_SLOTS:
         QCOMPARE(sortedNames(source), (QStringList{"a.jpg", "b.jpg"}));
         QCOMPARE(readFile(QDir(source).filePath("a.jpg")), "a.jpg");
         QCOMPARE(notifier.messagesTitled("Copy Complete"),
-                 QStringList{"Copied 0 files (2 already in the destination)"});
+                 QStringList{"Copied 0 files (2 already there)"});
+    }
+
+    void aSecondRunAddsNoDuplicates()
+    {
+        const QString source = folderWith("again-src", {"a.jpg", "b.jpg", "c.jpg"});
+        const QString destination = root.filePath("again-dst");
+        auto service = newService();
+        prompts.answers = {source, destination};
+        QVERIFY(waitForTask(service->findAndCopySelectedImages({"a.jpg", "b.jpg"})));
+        QVERIFY(writeFile(QDir(source).filePath("b.jpg"), "b.jpg, edited since"));
+
+        service = newService();
+        prompts.answers = {source, destination};
+        QVERIFY(waitForTask(service->findAndCopySelectedImages({"a.jpg", "b.jpg", "c.jpg"})));
+        // Only the file that changed arrives under a second name.
+        QCOMPARE(sortedNames(destination),
+                 (QStringList{"a.jpg", "b (1).jpg", "b.jpg", "c.jpg"}));
+        QCOMPARE(readFile(QDir(destination).filePath("b (1).jpg")), "b.jpg, edited since");
+        QCOMPARE(notifier.messagesTitled("Copy Complete"),
+                 QStringList{"Copied 2 files (1 already there)"});
+    }
+
+    // A card whose camera writes JPEGs and RAWs to separate folders, with a backup copy of one
+    // JPEG: each picked shot arrives whole, and only real conflicts are reported.
+    void rawAndJpegInSeparateFoldersAreOneShot()
+    {
+        const QString card = root.filePath("card2");
+        const QDir dir(card);
+        for (const QString &folder : {"JPG", "RAW", "BACKUP", "OLD"})
+            QVERIFY(dir.mkpath(folder));
+        for (const QString &file : {"JPG/IMG_0005.JPG", "RAW/IMG_0005.CR2", "RAW/IMG_0005.CR2.xmp",
+                                    "JPG/IMG_0006.JPG", "RAW/IMG_0006.CR2", "JPG/IMG_0007.JPG"})
+            QVERIFY(writeFile(dir.filePath(file), file.section('/', -1).toUtf8()));
+        // The same bytes in a backup folder are no question; other bytes under one name are.
+        QVERIFY(writeFile(dir.filePath("BACKUP/IMG_0005.JPG"), "IMG_0005.JPG"));
+        QVERIFY(writeFile(dir.filePath("OLD/IMG_0007.JPG"), "an older edit"));
+        QFile older(dir.filePath("OLD/IMG_0007.JPG"));
+        QVERIFY(older.open(QIODevice::ReadWrite));
+        QVERIFY(older.setFileTime(QDateTime::currentDateTime().addDays(-3),
+                                  QFileDevice::FileModificationTime));
+        older.close();
+
+        const QString destination = root.filePath("card2-out");
+        auto service = newService();
+        prompts.answers = {card, destination};
+        QVERIFY(waitForTask(service->findAndCopySelectedImages(
+            {"IMG_0005.jpg", "IMG_0006.jpg", "IMG_0007.jpg"}, FindOptions{true, true, true})));
+
+        QCOMPARE(sortedNames(destination),
+                 (QStringList{"IMG_0005.CR2", "IMG_0005.CR2.xmp", "IMG_0005.JPG", "IMG_0006.CR2",
+                              "IMG_0006.JPG", "IMG_0007.JPG"}));
+        QCOMPARE(readFile(QDir(destination).filePath("IMG_0007.JPG")), "IMG_0007.JPG");
+        QCOMPARE(service->ambiguousMatches().size(), 1);
+        QCOMPARE(service->ambiguousMatches().first().others,
+                 QStringList{dir.filePath("OLD/IMG_0007.JPG")});
+        // Not a plain "Copy Complete": the studio is sent to the report.
+        QVERIFY(notifier.messagesTitled("Copy Complete").isEmpty());
+        const QStringList warning = notifier.messagesTitled("Copy Complete: check 1 name");
+        QCOMPARE(warning.size(), 1);
+        QVERIFY2(warning.first().startsWith("Copied 6 files. 1 name matched different files"),
+                 qPrintable(warning.first()));
+    }
+
+    // Only ordinary files are found and read: links, pipes and sockets are never followed or
+    // opened, hidden folders are not searched, and copies get the user's usual permissions.
+    void onlyOrdinaryFilesAreFoundAndCopied_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("pipe") << "pipe";
+        QTest::newRow("socket") << "socket";
+        QTest::newRow("link to a file") << "file link";
+        QTest::newRow("link to a folder") << "folder link";
+        QTest::newRow("hidden folder") << "hidden folder";
+    }
+    void onlyOrdinaryFilesAreFoundAndCopied()
+    {
+        QFETCH(QString, kind);
+        const QString source = folderWith("ordinary-" + kind, {"plain.jpg"});
+        const QString elsewhere = folderWith("elsewhere-" + kind, {"IMG_1.jpg"});
+        QFile::setPermissions(QDir(source).filePath("plain.jpg"),
+                              QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        const QString trap = QDir(source).filePath("IMG_1.jpg");
+        QLocalServer server; // listens for the whole run: its socket file exists meanwhile
+        if (kind == "pipe") {
+            QCOMPARE(::mkfifo(QFile::encodeName(trap).constData(), 0600), 0);
+        } else if (kind == "socket") {
+            QVERIFY(server.listen(trap));
+        } else if (kind == "file link") {
+            QVERIFY(QFile::link(QDir(elsewhere).filePath("IMG_1.jpg"), trap));
+        } else if (kind == "folder link") {
+            QVERIFY(QFile::link(elsewhere, QDir(source).filePath("linked")));
+        } else {
+            QVERIFY(QDir(source).mkpath(".config"));
+            QVERIFY(writeFile(QDir(source).filePath(".config/IMG_1.jpg"), "secret"));
+        }
+
+        const QString destination = root.filePath("ordinary-out-" + kind);
+        auto service = newService();
+        prompts.answers = {source, destination};
+        QVERIFY(waitForTask(service->findAndCopySelectedImages(
+            {"IMG_1.jpg", "plain.jpg"}, FindOptions{true, false, false})));
+        QCOMPARE(sortedNames(destination), QStringList{"plain.jpg"});
+        QCOMPARE(service->notFoundNames(), QStringList{"IMG_1.jpg"});
+
+        // The source was readable by its owner only; the copy is an ordinary new file.
+        const mode_t mask = ::umask(0);
+        ::umask(mask);
+        const QFileInfo copy(QDir(destination).filePath("plain.jpg"));
+        QCOMPARE(bool(copy.permissions() & QFileDevice::ReadOther), !(mask & S_IROTH));
+        QCOMPARE(bool(copy.permissions() & QFileDevice::ReadGroup), !(mask & S_IRGRP));
+    }
+
+    // Cancel during the search ends the run without asking for a destination; cancel during
+    // the closing pause changes nothing, and only the outcome is shown.
+    void cancelDuringTheSearchAndTheClosingPause()
+    {
+        const QString source = folderWith("cancel-search", {"a.jpg"});
+        auto service = newService();
+        prompts.answers = {source, root.filePath("never")};
+        PhotoCopyService *searching = service.get();
+        connect(searching, &PhotoCopyService::copyProgressChanged, this, [searching] {
+            if (searching->copyProgressOrEmpty().fileName() == u"Searching for files...")
+                searching->cancelCopy();
+        });
+        QVERIFY(!waitForTask(service->findAndCopySelectedImages({"a.jpg"})));
+        QCOMPARE(prompts.askedTitles, QStringList{"Select Source Images"});
+        QVERIFY(notifier.messagesTitled("Search Error").isEmpty());
+        QVERIFY(!QFileInfo::exists(root.filePath("never")));
+        QVERIFY(!service->isCopying());
+        QVERIFY(!service->progressPanelShown());
+
+        service = newService();
+        service->setFinishPause(200ms);
+        prompts.answers = {source, root.filePath("closing")};
+        PhotoCopyService *raw = service.get();
+        connect(raw, &PhotoCopyService::copyProgressChanged, this, [raw] {
+            if (raw->copyProgressOrEmpty().fileName() == u"Complete")
+                raw->cancelCopy();
+        });
+        QVERIFY(waitForTask(service->findAndCopySelectedImages({"a.jpg"})));
+        QCOMPARE(notifier.messagesTitled("Copy Complete"), QStringList{"Copied 1 files"});
+        QVERIFY(notifier.messagesTitled("Cancelled").isEmpty());
     }
 
     void cancelledPromptsLeaveTheServiceIdle_data()
