@@ -20,8 +20,12 @@ QStringList uniqueBaseNames(const QList<SelectedGalleryImage> &selections)
     return names;
 }
 
-QString csvField(const QString &value)
+QString csvField(const QString &text)
 {
+    // A cell a spreadsheet would read as a formula is kept as text by a leading apostrophe.
+    static const QString formulaStarts = QStringLiteral("=+-@\t\r");
+    const QString value =
+        !text.isEmpty() && formulaStarts.contains(text.front()) ? u'\'' + text : text;
     static const QRegularExpression needsQuotes(QStringLiteral("[,\"\r\n]"));
     if (!value.contains(needsQuotes))
         return value;

@@ -71,6 +71,29 @@ private Q_SLOTS:
                             "3,\"two\nlines.jpg\",,\r\n"));
     }
 
+    // A spreadsheet must show these names as text, never run them as formulas.
+    void csvKeepsFormulasAsText_data()
+    {
+        QTest::addColumn<QString>("fileName");
+        QTest::addColumn<QByteArray>("field");
+        QTest::newRow("=") << "=HYPERLINK(\"http://x\")" << QByteArray("\"'=HYPERLINK(\"\"http://x\"\")\"");
+        QTest::newRow("+") << "+1.jpg" << QByteArray("'+1.jpg");
+        QTest::newRow("-") << "-2+3.jpg" << QByteArray("'-2+3.jpg");
+        QTest::newRow("@") << "@SUM(A1).jpg" << QByteArray("'@SUM(A1).jpg");
+        QTest::newRow("tab") << "\tcmd.jpg" << QByteArray("'\tcmd.jpg");
+        QTest::newRow("carriage return") << "\rcmd.jpg" << QByteArray("\"'\rcmd.jpg\"");
+        QTest::newRow("inside is fine") << "a=b.jpg" << QByteArray("a=b.jpg");
+    }
+    void csvKeepsFormulasAsText()
+    {
+        QFETCH(QString, fileName);
+        QFETCH(QByteArray, field);
+        QCOMPARE(SelectionExport::format(SelectionExport::Format::Csv,
+                                         {entry(fileName, "-id", "=2025")})
+                     .toUtf8(),
+                 "position,file_name,image_id,selected_at\r\n1," + field + ",'-id,'=2025\r\n");
+    }
+
     void emptySelectionsGiveEmptyLists()
     {
         QCOMPARE(SelectionExport::format(SelectionExport::Format::Lightroom, {}), QString());
