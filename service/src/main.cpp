@@ -1,6 +1,6 @@
 // pivra-service --port N --data DIR [--seed demo] [--dev] [--access-ttl D] [--refresh-ttl D]
 //               [--upload-url-ttl D] [--max-upload-mb N] [--demo-password TEXT] [--upload-kbps N]
-//               [--thumbnails eager|lazy] [--password-iterations N]
+//               [--thumbnails eager|lazy] [--password-iterations N] [--latency-ms N]
 #include "imaging.h"
 #include "service.h"
 
@@ -60,7 +60,8 @@ int usage(const std::string &why)
               << "                     [--upload-url-ttl DURATION] [--max-upload-mb N] "
                  "[--demo-password TEXT]\n"
               << "                     [--upload-kbps N] [--thumbnails eager|lazy] "
-                 "[--password-iterations N]\n";
+                 "[--password-iterations N]\n"
+              << "                     [--latency-ms N]\n";
     return 2;
 }
 
@@ -123,6 +124,11 @@ int main(int argc, char **argv)
             if (!kbps || *kbps < 1 || *kbps > 100'000'000)
                 return usage("--upload-kbps needs a whole number of kilobits a second (1 or more)");
             opt.uploadBytesPerSecond = *kbps * 1000 / 8;
+        } else if (a == "--latency-ms") {
+            const auto ms = wholeNumber(*v);
+            if (!ms || *ms < 0 || *ms > 10'000)
+                return usage("--latency-ms needs a whole number of milliseconds (0 to 10000)");
+            opt.latencyMs = *ms;
         } else if (a == "--thumbnails") {
             if (*v != "eager" && *v != "lazy")
                 return usage("--thumbnails is \"eager\" or \"lazy\"");
@@ -170,6 +176,8 @@ int main(int argc, char **argv)
               << "probe_url: " << origin << "/probe\n"
               << "gallery_site_url: " << origin << "/site/gallery/\n"
               << "ai_registration_url: " << origin << "/site/ai/\n";
+    if (opt.dev)
+        std::cout << "dev_token: " << service.devToken() << "\n";
     if (opt.seedDemo)
         std::cout << "demo_email: " << service.demoEmail() << "\n"
                   << "demo_password: " << opt.demoPassword << "\n";

@@ -179,6 +179,14 @@ json Ctx::body() const
 {
     if (req.body.size() > 1024 * 1024)
         fail(413, "The request body is too large.", "payload_too_large");
+    // A form a web page posts cannot claim this type without the browser asking first.
+    std::string type = req.get_header_value("Content-Type");
+    type = type.substr(0, type.find(';'));
+    type.erase(type.find_last_not_of(" \t") + 1);
+    std::transform(type.begin(), type.end(), type.begin(),
+                   [](unsigned char ch) { return static_cast<char>(std::tolower(ch)); });
+    if (type != "application/json")
+        fail(415, "The request body must be sent as application/json.", "unsupported_media_type");
     json j = json::parse(req.body, nullptr, false);
     if (j.is_discarded())
         badRequest("The request body is not valid JSON.", "invalid_json");
@@ -433,6 +441,10 @@ void Service::route(const std::string &method, const std::string &pattern, Acces
         try {
             if (access == Access::Dev && req.remote_addr != "127.0.0.1" && req.remote_addr != "::1")
                 fail(403, "Developer endpoints answer only on this machine.", "permission_denied");
+            if (access == Access::Dev &&
+                !security::equalConstantTime(req.get_header_value("X-Dev-Token"), m_devToken))
+                fail(401, "Developer endpoints need the key printed at start (X-Dev-Token).",
+                     "dev_token_required");
             if (access == Access::User)
                 ctx.caller = authenticate(req);
             h(ctx);
@@ -1251,6 +1263,8 @@ void Service::deleteImages(const std::vector<std::string> &ids, std::vector<std:
 void Service::registerRoutes()
 {
     m_http.set_pre_routing_handler([this](const httplib::Request &req, httplib::Response &res) {
+        if (m_opt.latencyMs > 0 && req.path.rfind("/dev/", 0) != 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(m_opt.latencyMs));
         if (!isLoopbackHost(req.get_header_value("Host"), m_port)) {
             sendError(res, 403, "This service answers only requests addressed to this machine.",
                       "permission_denied");

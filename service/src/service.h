@@ -40,6 +40,9 @@ struct Options
     std::string demoPassword = "PivraDemo#2025";
     // The pace at which the storage address takes an upload's body; 0 = as fast as it comes.
     int64_t uploadBytesPerSecond = 0;
+    // Every exchange but the developer endpoints answers this much later, as over a link with
+    // this round trip; 0 = at once.
+    int64_t latencyMs = 0;
     // Display sizes of an upload are made on first request instead of at confirmation.
     bool lazyThumbnails = false;
     // PBKDF2 rounds of new password hashes. Fewer only where tests time the answers tightly.
@@ -117,6 +120,8 @@ public:
     int port() const { return m_port; }
     bool isListening() const { return m_http.is_running(); }
     std::string origin() const { return m_origin; }
+    // The key every developer request must carry in the X-Dev-Token header (with --dev).
+    std::string devToken() const { return m_devToken; }
 
     const Options &options() const { return m_opt; }
     std::string demoEmail() const { return "demo@pivra.test"; }
@@ -201,6 +206,8 @@ private:
     httplib::Server m_http;
     int m_port = 0;
     std::string m_origin;
+    // Made at start: a web page the user happens to open cannot guess it.
+    std::string m_devToken = security::randomHex(16);
     std::string m_secret;
     std::string m_mediaDir;
     std::string m_uploadDir;

@@ -13,7 +13,8 @@ private Q_SLOTS:
         const QStringList lines = m_svc.lines();
         const QStringList keys{"base_url",         "probe_url",
                                "gallery_site_url", "ai_registration_url",
-                               "demo_email",       "demo_password"};
+                               "dev_token",        "demo_email",
+                               "demo_password"};
         QCOMPARE(lines.size(), keys.size() + 1);
         for (int i = 0; i < keys.size(); ++i)
             QVERIFY2(lines[i].startsWith(keys[i] + ": "), qPrintable(lines[i]));
@@ -22,6 +23,7 @@ private Q_SLOTS:
         QVERIFY(m_svc.base.toString().endsWith("/api/v5/"));
         QVERIFY(m_svc.base.port() > 0);
         QCOMPARE(m_svc.value("demo_email"), QStringLiteral("demo@pivra.test"));
+        QCOMPARE(m_svc.value("dev_token").size(), 32); // a fresh random key of 16 bytes
 
         ApiSession api(m_svc);
         QCOMPARE(api.http.send("GET", QUrl(m_svc.value("probe_url"))).status, 200);

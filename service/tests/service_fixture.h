@@ -116,12 +116,15 @@ public:
     // Sends one request and waits for its end (at most `timeoutMs`).
     HttpReply send(const QByteArray &method, const QUrl &url, const QByteArray &body = {},
                    const QString &token = {}, const QByteArray &contentType = "application/json",
-                   int timeoutMs = 60000, QHttpMultiPart *multipart = nullptr)
+                   int timeoutMs = 60000, QHttpMultiPart *multipart = nullptr,
+                   const QByteArray &devToken = {})
     {
         QNetworkRequest req(url);
         req.setTransferTimeout(timeoutMs);
         if (!token.isEmpty())
             req.setRawHeader("Authorization", "Bearer " + token.toUtf8());
+        if (!devToken.isEmpty())
+            req.setRawHeader("X-Dev-Token", devToken);
         QNetworkReply *reply = nullptr;
         if (multipart) {
             reply = m_nam.sendCustomRequest(req, method, multipart);
@@ -211,7 +214,9 @@ public:
     {
         return http.send(method, site("/dev/" + path),
                          body.isEmpty() ? QByteArray()
-                                        : QJsonDocument(body).toJson(QJsonDocument::Compact));
+                                        : QJsonDocument(body).toJson(QJsonDocument::Compact),
+                         {}, "application/json", 60000, nullptr,
+                         m_svc.value("dev_token").toLatin1());
     }
     QJsonObject state() { return dev("GET", "state").json(); }
     QString stateId(const QString &key) { return state().value(key).toString(); }

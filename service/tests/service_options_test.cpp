@@ -79,6 +79,8 @@ private Q_SLOTS:
         QTest::newRow("too few password rounds") << QStringList{"--password-iterations", "999"};
         QTest::newRow("password rounds not a number")
             << QStringList{"--password-iterations", "many"};
+        QTest::newRow("latency negative") << QStringList{"--latency-ms", "-1"};
+        QTest::newRow("latency too long") << QStringList{"--latency-ms", "10001"};
     }
 
     void wrongValuesAreRefused()
@@ -139,6 +141,28 @@ private Q_SLOTS:
             api.http.send("GET", QUrl(image.value("raw_image").toObject().value("url").toString()))
                 .body,
             body);
+    }
+
+    // Every exchange waits the round trip, the storage PUT too; the developer endpoints do not.
+    void everyExchangeWaitsTheLatency()
+    {
+        ServiceProcess service;
+        QVERIFY(service.start({"--latency-ms", "400", "--upload-kbps", "8000"}));
+        ApiSession api(service);
+        QElapsedTimer clock;
+        clock.start();
+        QVERIFY(api.signInAs());
+        QVERIFY2(clock.elapsed() >= 400, qPrintable(QString::number(clock.elapsed())));
+        const QString gallery = api.stateId("small_gallery_id");
+        clock.restart();
+        QCOMPARE(api.get("events/gallery-images?gallery_id=" + gallery + "&offset=0&limit=1")
+                     .status,
+                 200);
+        QVERIFY2(clock.elapsed() >= 400, qPrintable(QString::number(clock.elapsed())));
+        const Uploaded sent = upload(api, gallery, "late.jpg", makeJpeg(64, 48));
+        QCOMPARE(sent.putStatus, 200);
+        QVERIFY2(sent.putMs >= 400, qPrintable(QString::number(sent.putMs)));
+        QCOMPARE(sent.verified.status, 200);
     }
 
     void lazyDisplaySizesAreMadeOnFirstRequest()

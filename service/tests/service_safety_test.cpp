@@ -101,6 +101,50 @@ private Q_SLOTS:
         m_jpeg = m_api->http.send("GET", QUrl(rawUrl)).body;
         QVERIFY(isJpeg(m_jpeg));
         m_mediaPath = QUrl(rawUrl).path().toLatin1();
+        m_devToken = m_svc.value("dev_token").toLatin1();
+        QVERIFY(!m_devToken.isEmpty());
+    }
+
+    // A web page open in the user's browser can send simple requests to loopback: without the
+    // key printed at start, and without a JSON content type, nothing it sends is acted on.
+    void browserShapedRequestsAreRefused_data()
+    {
+        QTest::addColumn<QByteArray>("request");
+        QTest::addColumn<int>("status");
+        const QByteArray host = "Host: 127.0.0.1:" + QByteArray::number(m_port) + "\r\n";
+        const QByteArray bearer = "Authorization: Bearer " + m_api->access.toLatin1() + "\r\n";
+        QTest::newRow("dev without key")
+            << "GET /dev/state HTTP/1.1\r\n" + host << 401;
+        QTest::newRow("dev with a wrong key")
+            << "GET /dev/state HTTP/1.1\r\nX-Dev-Token: 0123\r\n" + host << 401;
+        QTest::newRow("dev reset without key")
+            << "POST /dev/reset HTTP/1.1\r\nContent-Length: 0\r\n" + host << 401;
+        QTest::newRow("dev with the key") << "GET /dev/state HTTP/1.1\r\nX-Dev-Token: " +
+                                                 m_devToken + "\r\n" + host
+                                          << 200;
+        QTest::newRow("form-encoded JSON")
+            << "POST /api/v5/user/login/ HTTP/1.1\r\nContent-Type: text/plain\r\n"
+               "Content-Length: 2\r\n" +
+                   host
+            << 415;
+        QTest::newRow("no content type") << "PATCH /api/v5/user/profile/ HTTP/1.1\r\n" + bearer +
+                                                "Content-Length: 2\r\n" + host
+                                         << 415;
+        QTest::newRow("json with a charset")
+            << "POST /api/v5/user/login/ HTTP/1.1\r\nContent-Type: Application/JSON; "
+               "charset=utf-8\r\nContent-Length: 2\r\n" +
+                   host
+            << 400; // read, and refused for its missing fields
+    }
+    void browserShapedRequestsAreRefused()
+    {
+        QFETCH(QByteArray, request);
+        QFETCH(int, status);
+        QByteArray head = request + "Connection: close\r\n\r\n";
+        if (request.contains("Content-Length: 2"))
+            head += "{}";
+        QCOMPARE(statusOf(exchange(m_port, head).reply), status);
+        QCOMPARE(m_api->get("user/profile/").status, 200);
     }
 
     void uploadNamesNeverMeetTheServiceFiles_data()
@@ -271,8 +315,9 @@ private Q_SLOTS:
         QFETCH(QByteArray, host);
         QFETCH(bool, answered);
         const QList<QByteArray> requests{
-            "GET /dev/state HTTP/1.1\r\n",
-            "POST /dev/tokens/expire HTTP/1.1\r\nContent-Length: 0\r\n",
+            "GET /dev/state HTTP/1.1\r\nX-Dev-Token: " + m_devToken + "\r\n",
+            "POST /dev/tokens/expire HTTP/1.1\r\nContent-Length: 0\r\nX-Dev-Token: " +
+                m_devToken + "\r\n",
             "GET /api/v5/user/profile/ HTTP/1.1\r\nAuthorization: Bearer " +
                 m_api->access.toLatin1() + "\r\n",
             "POST /api/v5/user/login/ HTTP/1.1\r\nContent-Type: application/json\r\n"
@@ -347,6 +392,7 @@ private:
     QString m_gallery;
     QByteArray m_jpeg;
     QByteArray m_mediaPath; // a demo picture's original
+    QByteArray m_devToken;
 };
 
 QTEST_GUILESS_MAIN(ServiceSafetyTest)

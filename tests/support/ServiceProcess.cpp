@@ -1,5 +1,7 @@
 #include "ServiceProcess.h"
 
+#include "core/AppSettings.h"
+
 #include <QDeadlineTimer>
 #include <QEventLoop>
 #include <QNetworkAccessManager>
@@ -52,13 +54,25 @@ bool ServiceProcess::start()
             const qsizetype colon = line.indexOf(QStringLiteral(": "));
             if (colon > 0)
                 m_values.insert(line.left(colon), line.mid(colon + 2));
-            if (line == QStringLiteral("ready"))
+            if (line == QStringLiteral("ready")) {
+                configureProgram();
                 return true;
+            }
         }
     }
     m_error = QStringLiteral("the service did not become ready: ") + QString::fromUtf8(buffer) +
               QString::fromUtf8(m_process->readAllStandardError());
     return false;
+}
+
+void ServiceProcess::configureProgram() const
+{
+    AppSettings settings = AppSettings::current();
+    settings.apiBaseUrl = withTrailingSlash(baseUrl());
+    settings.probeUrl = probeUrl();
+    settings.gallerySiteUrl = withTrailingSlash(gallerySiteUrl());
+    settings.aiRegistrationUrl = withTrailingSlash(aiRegistrationUrl());
+    AppSettings::setCurrent(settings);
 }
 
 void ServiceProcess::stop()
@@ -90,6 +104,8 @@ ServiceProcess::Reply ServiceProcess::request(const QByteArray &method, const QU
     QNetworkRequest request(url);
     if (!bearer.isEmpty())
         request.setRawHeader("Authorization", "Bearer " + bearer);
+    if (url.path().startsWith(QStringLiteral("/dev/")))
+        request.setRawHeader("X-Dev-Token", value(QStringLiteral("dev_token")).toLatin1());
     QByteArray payload;
     if (!body.isEmpty() || method == "POST" || method == "PUT" || method == "PATCH") {
         request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));

@@ -24,7 +24,8 @@ public:
     explicit ServiceProcess(QStringList extraArguments = {});
     ~ServiceProcess();
 
-    // Starts and waits for "ready"; false (with errorText()) when it did not come up.
+    // Starts and waits for "ready"; false (with errorText()) when it did not come up. The
+    // program under test is then configured for this service (AppSettings::current()).
     bool start();
     void stop();
     QString errorText() const { return m_error; }
@@ -55,6 +56,8 @@ public:
     std::pair<QString, QString> signIn(const QString &email = {}, const QString &password = {}) const;
 
 private:
+    void configureProgram() const;
+
     QStringList m_extraArguments;
     QTemporaryDir m_data;
     std::unique_ptr<QProcess> m_process;
