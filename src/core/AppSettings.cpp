@@ -187,6 +187,16 @@ bool isAllowedServiceUrl(const QUrl &url)
     return isLoopbackHost(url.host());
 }
 
+bool isAllowedContentUrl(const QUrl &url)
+{
+    if (!isAllowedServiceUrl(url))
+        return false;
+    // Plain http to this machine serves a stand-in service on this machine; an address a
+    // remote service names must not reach the user's own loopback servers.
+    return url.scheme().toLower() == u"https" ||
+           isLoopbackHost(AppSettings::current().apiBaseUrl.host());
+}
+
 QUrl withTrailingSlash(QUrl url)
 {
     QString path = url.path();

@@ -40,6 +40,10 @@ struct AppSettings
 // True for https:// addresses, and for http:// addresses whose host is a loopback address.
 bool isAllowedServiceUrl(const QUrl &url);
 
+// For addresses the service names (pictures, downloads, the QR code, storage uploads): https,
+// or http to a loopback host only while the configured service itself is on this machine.
+bool isAllowedContentUrl(const QUrl &url);
+
 // localhost, ::1 or an address of 127.0.0.0/8.
 bool isLoopbackHost(const QString &host);
 

@@ -1,4 +1,5 @@
 #include "app/ai/QrCodeUtils.h"
+#include "core/AppSettings.h"
 #include "data/api/GuardedNetworkAccessManager.h"
 
 #include "app/kit/Utils.h"
@@ -49,8 +50,7 @@ QCoro::Task<QByteArray> QrCodeUtils::fetchImage(QString imageUrl)
 {
     const QUrl url(imageUrl, QUrl::StrictMode);
     // The address comes from the service: only a web address is fetched, never a local file.
-    if (!url.isValid() || (url.scheme() != u"https" && url.scheme() != u"http") ||
-        url.host().isEmpty()) {
+    if (!url.isValid() || !isAllowedContentUrl(url)) {
         qCWarning(lcTransfer).noquote() << "QR code address is not a web address:" << imageUrl;
         throw QrDownloadError(kFailed);
     }

@@ -131,7 +131,7 @@ QUrl Utils::imageSource(const QString &url)
     if (url.startsWith(u"assets/") && !url.contains(u".."))
         return QUrl(QStringLiteral("qrc:/Pivra/") + url);
     const QUrl address(url, QUrl::StrictMode);
-    return address.isValid() && isAllowedServiceUrl(address) ? address : QUrl();
+    return address.isValid() && isAllowedContentUrl(address) ? address : QUrl();
 }
 
 void Utils::showPlaceholderAsPlainText(QQuickItem *field)

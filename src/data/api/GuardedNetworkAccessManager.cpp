@@ -12,9 +12,9 @@ QNetworkReply *GuardedNetworkAccessManager::createRequest(Operation operation,
                                                           QIODevice *outgoingData)
 {
     QNetworkRequest checked(request);
-    if (!isAllowedServiceUrl(request.url())) {
+    if (!allowed(request.url())) {
         qCWarning(lcApi).noquote() << "not loading" << request.url().toDisplayString()
-                                   << "(only https, or http on this machine)";
+                                   << "(only https, or http on this machine to a service there)";
         // An address Qt cannot serve: the reply fails at once, as for any unreachable address.
         checked.setUrl(QUrl(QStringLiteral("refused:")));
         return QNetworkAccessManager::createRequest(operation, checked, outgoingData);
@@ -24,13 +24,19 @@ QNetworkReply *GuardedNetworkAccessManager::createRequest(Operation operation,
     checked.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
                          QNetworkRequest::NoLessSafeRedirectPolicy);
     QNetworkReply *reply = QNetworkAccessManager::createRequest(operation, checked, outgoingData);
-    connect(reply, &QNetworkReply::redirected, reply, [reply](const QUrl &target) {
-        if (isAllowedServiceUrl(target))
+    connect(reply, &QNetworkReply::redirected, reply, [this, reply](const QUrl &target) {
+        if (allowed(target))
             return;
         qCWarning(lcApi).noquote() << "not following a redirect to" << target.toDisplayString();
         reply->abort();
     });
     return reply;
+}
+
+bool GuardedNetworkAccessManager::allowed(const QUrl &url) const
+{
+    return m_addresses == Addresses::Configured ? isAllowedServiceUrl(url)
+                                                : isAllowedContentUrl(url);
 }
 
 void keepRedirectsOnOrigin(QNetworkRequest &request)

@@ -27,7 +27,8 @@ QCoro::Task<ProbeResult> ReachabilityProbe::probe()
     try {
         // Deleted from the event loop: the exchange may end inside one of the reply's own
         // signals, which must not see the client (and its replies) go under it.
-        LaterDeleted<QNetworkAccessManager> network(new GuardedNetworkAccessManager);
+        LaterDeleted<QNetworkAccessManager> network(new GuardedNetworkAccessManager(
+            GuardedNetworkAccessManager::Addresses::Configured));
         QNetworkRequest request(m_url);
         request.setMaximumRedirectsAllowed(maxRedirects);
         request.setHeader(QNetworkRequest::UserAgentHeader,

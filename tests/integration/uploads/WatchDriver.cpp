@@ -8,6 +8,7 @@
 
 #include "UploadTestSupport.h"
 #include "core/Registry.h"
+#include "core/AppSettings.h"
 #include "data/api/ApiClient.h"
 #include "data/projects/ApiProjectProvider.h"
 #include "data/projects/ProjectRepository.h"
@@ -54,6 +55,7 @@ int main(int argc, char *argv[])
     }
 
     FixedTokenSource tokens(qEnvironmentVariable("PIVRA_ACCESS_TOKEN"));
+    AppSettings::setCurrent(AppSettings::load(app.arguments().mid(0, 1)));
     ApiClient client(QUrl(qEnvironmentVariable("PIVRA_API_BASE_URL")));
     client.setTokenSource(&tokens);
     DbController db;

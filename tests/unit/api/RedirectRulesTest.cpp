@@ -1,6 +1,7 @@
 // Where each kind of request may be redirected: requests with a token, a password or a file
 // stay on their origin; plain picture and download requests only reach permitted addresses.
 
+#include "core/AppSettings.h"
 #include "data/api/ApiClient.h"
 #include "data/api/GuardedNetworkAccessManager.h"
 #include "data/api/TokenSource.h"
@@ -53,6 +54,40 @@ private Q_SLOTS:
         QVERIFY(service->listen());
         QVERIFY(elsewhere->listen());
         elsewhere->setHandler([](const RawRequest &) { return ok(); });
+        // The program is configured for a service on this machine, as under the stand-in.
+        AppSettings settings = AppSettings::defaults();
+        settings.apiBaseUrl = service->url(QStringLiteral("/api/v5/"));
+        AppSettings::setCurrent(settings);
+    }
+
+    // A remote service cannot point the program at servers on the user's own machine.
+    void loopbackAddressesOnlyServeALoopbackService_data()
+    {
+        QTest::addColumn<QString>("serviceAddress");
+        QTest::addColumn<bool>("served");
+        QTest::newRow("service on this machine") << QString() << true;
+        QTest::newRow("remote service") << QStringLiteral("https://api.example.com/api/v5/")
+                                        << false;
+    }
+    void loopbackAddressesOnlyServeALoopbackService()
+    {
+        QFETCH(QString, serviceAddress);
+        QFETCH(bool, served);
+        if (!serviceAddress.isEmpty()) {
+            AppSettings settings = AppSettings::current();
+            settings.apiBaseUrl = QUrl(serviceAddress);
+            AppSettings::setCurrent(settings);
+        }
+        QCOMPARE(isAllowedContentUrl(elsewhere->url(QStringLiteral("/a.jpg"))), served);
+        QVERIFY(isAllowedContentUrl(QUrl(QStringLiteral("https://cdn.example.com/a.jpg"))));
+
+        GuardedNetworkAccessManager network;
+        std::unique_ptr<QNetworkReply> reply(
+            network.get(QNetworkRequest(elsewhere->url(QStringLiteral("/a.jpg")))));
+        QSignalSpy finished(reply.get(), &QNetworkReply::finished);
+        QVERIFY(reply->isFinished() || finished.wait(5000));
+        QCOMPARE(reply->error() == QNetworkReply::NoError, served);
+        QCOMPARE(reachedElsewhere(), served);
     }
 
     void theApiFollowsRedirectsOnlyWithinItsOrigin()
