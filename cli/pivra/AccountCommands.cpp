@@ -6,6 +6,7 @@
 
 #include "core/Registry.h"
 #include "data/api/ApiClient.h"
+#include "data/api/PageCursor.h"
 #include "data/auth/ApiAuthProvider.h"
 #include "data/auth/LoginRequest.h"
 #include "data/projects/ProjectRepository.h"
@@ -34,9 +35,14 @@ QCoro::Task<int> login(const QCommandLineParser *parser)
         const auto typed = readLine(QStringLiteral("E-mail: "), false);
         email = typed.value_or(QString()).trimmed();
     }
-    // The password is never taken from the command line, where other users could see it.
-    const auto password =
-        readLine(QStringLiteral("Password: "), !parser->isSet(passwordStdinOption));
+    // The password is never taken from the command line, where other users could see it, and
+    // never echoed. Without --password-stdin it comes only from a terminal: a pipe that was
+    // meant for something else is not read as a password.
+    if (!parser->isSet(passwordStdinOption) && !inputIsTerminal())
+        co_return usageError(QStringLiteral("login"),
+                             QStringLiteral("the password is read from a terminal; a script "
+                                            "gives --password-stdin"));
+    const auto password = readLine(QStringLiteral("Password: "), true);
     if (email.isEmpty() || !password || password->isEmpty())
         co_return usageError(QStringLiteral("login"),
                              QStringLiteral("give an e-mail address and a password"));
@@ -86,11 +92,11 @@ QCoro::Task<int> projects(const QCommandLineParser *parser)
         co_return signedIn;
     ProjectRepository *repository = ProjectRepository::to();
     constexpr qint64 pageSize = 50;
-    qint64 offset = 0;
+    PageCursor cursor;
     while (true) {
         ApiResponse<BasePaginationResponse<Project>> page;
         try {
-            page = co_await repository->getList(pageSize, offset);
+            page = co_await repository->getList(pageSize, cursor.offset());
         } catch (const std::exception &e) {
             co_return reportServiceFailure(QStringLiteral("projects"), e);
         }
@@ -98,13 +104,12 @@ QCoro::Task<int> projects(const QCommandLineParser *parser)
             co_return reportServiceFailure(QStringLiteral("projects"), page);
         for (const Project &project : page.data->results)
             printLine(QStringLiteral("%1\t%2\t%3\t%4")
-                          .arg(project.id.value_or(QString()), project.title.value_or(QString()),
-                               project.date.value_or(QString()),
-                               project.statusName.value_or(QString())));
-        const qint64 next = page.data->nextOffset();
-        if (page.data->results.isEmpty() || next <= offset)
+                          .arg(terminalText(project.id.value_or(QString())),
+                               terminalText(project.title.value_or(QString())),
+                               terminalText(project.date.value_or(QString())),
+                               terminalText(project.statusName.value_or(QString()))));
+        if (!cursor.advance(page.data->results.size(), page.data->count))
             co_return Success;
-        offset = next;
     }
 }
 
@@ -134,11 +139,11 @@ QCoro::Task<int> galleries(const QCommandLineParser *parser)
     if (signedIn != Success)
         co_return signedIn;
     ProjectRepository *repository = ProjectRepository::to();
-    qint64 offset = 0;
+    PageCursor cursor;
     while (true) {
         ApiResponse<BasePaginationResponse<Gallery>> page;
         try {
-            page = co_await repository->getGalleries(positional.first(), offset);
+            page = co_await repository->getGalleries(positional.first(), cursor.offset());
         } catch (const std::exception &e) {
             co_return reportServiceFailure(QStringLiteral("galleries"), e);
         }
@@ -146,12 +151,10 @@ QCoro::Task<int> galleries(const QCommandLineParser *parser)
             co_return reportServiceFailure(QStringLiteral("galleries"), page);
         for (const Gallery &gallery : page.data->results)
             printLine(QStringLiteral("%1\t%2\t%3")
-                          .arg(gallery.id.value_or(QString()), kindName(gallery.type),
-                               gallery.name.value_or(QString())));
-        const qint64 next = page.data->nextOffset();
-        if (page.data->results.isEmpty() || next <= offset)
+                          .arg(terminalText(gallery.id.value_or(QString())), kindName(gallery.type),
+                               terminalText(gallery.name.value_or(QString()))));
+        if (!cursor.advance(page.data->results.size(), page.data->count))
             co_return Success;
-        offset = next;
     }
 }
 

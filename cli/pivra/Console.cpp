@@ -7,9 +7,23 @@
 
 namespace pivra::cli {
 
+QString terminalText(const QString &text, bool keepTabs)
+{
+    QString shown;
+    shown.reserve(text.size());
+    for (const QChar c : text) {
+        // C0 and C1 controls and DEL: an escape sequence could retitle the terminal, move the
+        // cursor or write the clipboard.
+        const bool control = c.category() == QChar::Other_Control;
+        if (!control || (keepTabs && c == u'\t'))
+            shown.append(c);
+    }
+    return shown;
+}
+
 void printLine(const QString &line, FILE *stream)
 {
-    const QByteArray bytes = line.toUtf8() + '\n';
+    const QByteArray bytes = terminalText(line, true).toUtf8() + '\n';
     std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stream);
     std::fflush(stream);
 }
@@ -58,10 +72,11 @@ void ProgressLine::show(int done, int total, const QString &label, const QString
     }
     constexpr int width = 30;
     const int filled = total > 0 ? qBound(0, done * width / total, width) : 0;
+    const QString shownLabel = terminalText(label);
     QString bar = QStringLiteral("\r[") + QString(filled, u'#') + QString(width - filled, u'.') +
                   QStringLiteral("] %1/%2 ").arg(done).arg(total);
     // Clip the label so the bar stays on one line of an ordinary terminal.
-    bar += label.left(40).leftJustified(40);
+    bar += shownLabel.left(40).leftJustified(40);
     const QByteArray bytes = bar.toUtf8();
     std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout);
     std::fflush(stdout);
@@ -75,9 +90,14 @@ void ProgressLine::finish()
     m_open = false;
 }
 
+bool inputIsTerminal()
+{
+    return ::isatty(STDIN_FILENO) == 1;
+}
+
 std::optional<QString> readLine(const QString &prompt, bool hidden)
 {
-    const bool terminal = ::isatty(STDIN_FILENO) == 1;
+    const bool terminal = inputIsTerminal();
     if (terminal) {
         const QByteArray bytes = prompt.toUtf8();
         std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stderr);

@@ -11,7 +11,13 @@
 
 namespace pivra::cli {
 
-// Writes one line to standard output at once (a script may be reading it as it goes).
+// Text as a terminal may show it: control characters (escape sequences among them) removed;
+// tabs too unless `keepTabs`. Every text that came from the service passes here before it is
+// printed.
+QString terminalText(const QString &text, bool keepTabs = false);
+
+// Writes one line to standard output at once (a script may be reading it as it goes), its
+// control characters removed (tabs, the columns of a listing, stay).
 void printLine(const QString &line, FILE *stream = stdout);
 
 // Notices as lines: failures on standard error, everything else on standard output.
@@ -54,6 +60,8 @@ private:
     bool m_terminal;
     bool m_open = false;
 };
+
+bool inputIsTerminal();
 
 // Reads one line from standard input; with `hidden`, the terminal does not echo it.
 std::optional<QString> readLine(const QString &prompt, bool hidden);

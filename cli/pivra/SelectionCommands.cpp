@@ -6,6 +6,7 @@
 #include "Session.h"
 
 #include "core/Registry.h"
+#include "data/api/PageCursor.h"
 #include "data/projects/ProjectRepository.h"
 #include "services/transfers/FileDownloadService.h"
 #include "services/transfers/PhotoCopyService.h"
@@ -54,12 +55,12 @@ loadSelections(const QCommandLineParser *parser, QString gallery, int *code)
         co_return std::nullopt;
     ProjectRepository *repository = ProjectRepository::to();
     QList<SelectedGalleryImage> selections;
-    qint64 offset = 0;
     constexpr qint64 pageSize = 50;
+    PageCursor cursor(pageSize);
     while (true) {
         ApiResponse<BasePaginationResponse<SelectedGalleryImage>> page;
         try {
-            page = co_await repository->getSelectedImages(gallery, offset);
+            page = co_await repository->getSelectedImages(gallery, cursor.offset());
         } catch (const std::exception &e) {
             *code = reportServiceFailure(QStringLiteral("loading the selections"), e);
             co_return std::nullopt;
@@ -69,9 +70,8 @@ loadSelections(const QCommandLineParser *parser, QString gallery, int *code)
             co_return std::nullopt;
         }
         selections << page.data->results;
-        if (page.data->results.size() < pageSize)
+        if (!cursor.advance(page.data->results.size(), page.data->count))
             co_return selections;
-        offset += pageSize;
     }
 }
 
@@ -107,7 +107,17 @@ QCoro::Task<int> selections(const QCommandLineParser *parser)
     const auto list = co_await loadSelections(parser, *gallery, &code);
     if (!list)
         co_return code;
-    const QString text = SelectionExport::format(*format, *list);
+    // File names come from the service: shown as text, never as terminal commands.
+    QList<SelectedGalleryImage> shown = *list;
+    for (SelectedGalleryImage &entry : shown) {
+        if (entry.imageDetails.fileName)
+            entry.imageDetails.fileName = terminalText(*entry.imageDetails.fileName);
+        if (entry.selectedAt)
+            entry.selectedAt = terminalText(*entry.selectedAt);
+        if (entry.image)
+            entry.image = terminalText(*entry.image);
+    }
+    const QString text = SelectionExport::format(*format, shown);
     // The CSV ends its own lines; the other forms get one line end for the terminal.
     const QByteArray bytes =
         (*format == SelectionExport::Format::Csv || text.isEmpty() ? text : text + u'\n').toUtf8();

@@ -114,18 +114,12 @@ int Session::open(const QCommandLineParser &parser)
     return Success;
 }
 
-QCoro::Task<int> Session::signIn(const QCommandLineParser *parser)
+QCoro::Task<int> Session::signIn(const QCommandLineParser *)
 {
-
-    const QString access = parser->optionNames().contains(QStringLiteral("access-token")) &&
-                                   parser->isSet(QStringLiteral("access-token"))
-                               ? parser->value(QStringLiteral("access-token"))
-                               : qEnvironmentVariable("PIVRA_ACCESS_TOKEN");
+    // Tokens are never options: other users of the machine can read a command line.
+    const QString access = qEnvironmentVariable("PIVRA_ACCESS_TOKEN");
     if (!access.isEmpty()) {
-        const QString refresh = parser->optionNames().contains(QStringLiteral("refresh-token")) &&
-                                        parser->isSet(QStringLiteral("refresh-token"))
-                                    ? parser->value(QStringLiteral("refresh-token"))
-                                    : qEnvironmentVariable("PIVRA_REFRESH_TOKEN");
+        const QString refresh = qEnvironmentVariable("PIVRA_REFRESH_TOKEN");
         tokenSource = std::make_unique<CliTokenSource>(access, refresh, false);
     } else {
         Storage *storage = co_await openKeychain();

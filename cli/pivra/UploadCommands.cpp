@@ -13,6 +13,7 @@
 #include "Session.h"
 
 #include "core/Registry.h"
+#include "data/projects/ProjectRepository.h"
 #include "services/uploads/DbController.h"
 #include "services/uploads/FolderWatchService.h"
 #include "services/uploads/GalleryUploadService.h"
@@ -103,28 +104,57 @@ const QCommandLineOption galleryOption(QStringLiteral("gallery"),
                                        QStringLiteral("ID"));
 const QCommandLineOption
     originalOption(QStringLiteral("original"),
-                   QStringLiteral("Send the files at full size (no down-scaled copy)."));
+                   QStringLiteral("Send the files at full size, whatever the gallery's setting."));
+const QCommandLineOption
+    downscaleOption(QStringLiteral("downscale"),
+                    QStringLiteral("Send down-scaled copies, whatever the gallery's setting."));
 const QCommandLineOption resumeOption(QStringLiteral("resume"),
                                       QStringLiteral("First send what an interrupted earlier run "
                                                      "left pending; queue only files never "
                                                      "recorded."));
-const QCommandLineOption accessOption(
-    QStringLiteral("access-token"),
-    QStringLiteral("Access token instead of the stored sign-in (visible to other users; prefer "
-                   "PIVRA_ACCESS_TOKEN)."),
-    QStringLiteral("TOKEN"));
-const QCommandLineOption refreshOption(
-    QStringLiteral("refresh-token"),
-    QStringLiteral("Refresh token to go with --access-token (prefer PIVRA_REFRESH_TOKEN)."),
-    QStringLiteral("TOKEN"));
-
 struct Options
 {
     QString gallery;
-    bool original = false;
+    bool downscale = true;
     bool resume = false;
     QStringList files;
 };
+
+// Whether new files go as down-scaled copies: as --original or --downscale say, else as the
+// gallery's own "Upload Original Images" says, like the app. Nothing (with the exit code in
+// `code`) when the gallery cannot be read.
+QCoro::Task<std::optional<bool>> downscaleChoice(const QCommandLineParser *parser,
+                                                 QString galleryId, int *code)
+{
+    if (parser->isSet(originalOption))
+        co_return false;
+    if (parser->isSet(downscaleOption))
+        co_return true;
+    const QString what = QStringLiteral("reading the gallery's settings");
+    ApiResponse<Gallery> gallery;
+    try {
+        gallery = co_await ProjectRepository::to()->provider()->getGallery(galleryId);
+    } catch (const std::exception &e) {
+        *code = reportServiceFailure(what, e);
+        co_return std::nullopt;
+    }
+    if (!gallery.success || !gallery.data) {
+        *code = reportServiceFailure(what, gallery);
+        co_return std::nullopt;
+    }
+    const bool downscale = !gallery.data->uploadOriginal.value_or(false);
+    printLine(downscale ? QStringLiteral("Sending down-scaled copies, as the gallery is set to.")
+                        : QStringLiteral("Sending the original files, as the gallery is set to."));
+    co_return downscale;
+}
+
+// --original and --downscale together: a usage error's exit code, else nothing.
+std::optional<int> conflictingSizeOptions(const QCommandLineParser *parser, const QString &command)
+{
+    if (parser->isSet(originalOption) && parser->isSet(downscaleOption))
+        return usageError(command, QStringLiteral("give --original or --downscale, not both"));
+    return std::nullopt;
+}
 
 ProgressLine *progressLine = nullptr;
 
@@ -181,7 +211,7 @@ QCoro::Task<int> run(GalleryUploadService *service, DbController *db, Options op
 
     if (!files.isEmpty()) {
         const bool uploaded =
-            co_await service->uploadFiles(files, options.gallery, !options.original);
+            co_await service->uploadFiles(files, options.gallery, options.downscale);
         ok = uploaded && ok;
         didSomething = true;
     }
@@ -217,6 +247,13 @@ QCoro::Task<int> upload(const QCommandLineParser *parser, Options options)
     DbController *db = openQueue();
     if (!db)
         co_return Failed;
+    if (!options.files.isEmpty()) {
+        int code = Success;
+        const std::optional<bool> downscale = co_await downscaleChoice(parser, options.gallery, &code);
+        if (!downscale)
+            co_return code;
+        options.downscale = *downscale;
+    }
 
     GalleryUploadService *service = GalleryUploadService::to();
     service->setFinishPause(std::chrono::milliseconds(0));
@@ -233,7 +270,7 @@ QCoro::Task<int> upload(const QCommandLineParser *parser, Options options)
 
 void addUploadOptions(QCommandLineParser &parser)
 {
-    parser.addOptions({galleryOption, originalOption, resumeOption, accessOption, refreshOption});
+    parser.addOptions({galleryOption, originalOption, downscaleOption, resumeOption});
     parser.addPositionalArgument(QStringLiteral("GALLERY"), QStringLiteral("The gallery's id."));
     parser.addPositionalArgument(QStringLiteral("FILES"), QStringLiteral("JPEG files to upload."),
                                  QStringLiteral("FILES..."));
@@ -250,7 +287,8 @@ QCoro::Task<int> uploadFiles(const QCommandLineParser *parser)
         options.gallery = positional.takeFirst();
     if (options.gallery.isEmpty())
         co_return usageError(command, QStringLiteral("give the gallery"));
-    options.original = parser->isSet(originalOption);
+    if (const auto conflict = conflictingSizeOptions(parser, command))
+        co_return *conflict;
     options.resume = parser->isSet(resumeOption);
     for (const QString &file : std::as_const(positional))
         options.files << QFileInfo(file).absoluteFilePath();
@@ -262,7 +300,6 @@ QCoro::Task<int> uploadFiles(const QCommandLineParser *parser)
 
 void addResumeOptions(QCommandLineParser &parser)
 {
-    parser.addOptions({accessOption, refreshOption});
     parser.addPositionalArgument(QStringLiteral("GALLERY"), QStringLiteral("The gallery's id."));
 }
 
@@ -283,7 +320,7 @@ const QCommandLineOption recursiveOption(QStringLiteral("recursive"),
 
 void addWatchOptions(QCommandLineParser &parser)
 {
-    parser.addOptions({recursiveOption, originalOption, accessOption, refreshOption});
+    parser.addOptions({recursiveOption, originalOption, downscaleOption});
     parser.addPositionalArgument(QStringLiteral("GALLERY"), QStringLiteral("The gallery's id."));
     parser.addPositionalArgument(QStringLiteral("DIR"), QStringLiteral("The folder to watch."));
 }
@@ -299,11 +336,17 @@ QCoro::Task<int> watchFolder(const QCommandLineParser *parser)
         co_return usageError(command, QStringLiteral("give the gallery and the folder"));
     const QString gallery = positional.at(0);
     const QString folder = QFileInfo(positional.at(1)).absoluteFilePath();
+    if (const auto conflict = conflictingSizeOptions(parser, command))
+        co_return *conflict;
     const int signedIn = co_await Session::signIn(parser);
     if (signedIn != Success)
         co_return signedIn;
     if (!openQueue())
         co_return Failed;
+    int code = Success;
+    const std::optional<bool> downscale = co_await downscaleChoice(parser, gallery, &code);
+    if (!downscale)
+        co_return code;
     QSocketNotifier *stop = interrupts();
     if (!stop) {
         printLine(QStringLiteral("pivra watch: cannot listen for Ctrl+C"), stderr);
@@ -335,8 +378,8 @@ QCoro::Task<int> watchFolder(const QCommandLineParser *parser)
                                               : QStringLiteral("The folder is back."));
                      });
     QString why;
-    if (!watches->startWatching(gallery, folder, parser->isSet(recursiveOption),
-                                !parser->isSet(originalOption), &why)) {
+    if (!watches->startWatching(gallery, folder, parser->isSet(recursiveOption), *downscale,
+                                &why)) {
         printLine(QStringLiteral("pivra watch: ") + why, stderr);
         co_return Failed;
     }

@@ -13,6 +13,7 @@
 #include "core/Async.h"
 #include "core/Logging.h"
 #include "data/api/Http.h"
+#include "data/api/PageCursor.h"
 #include "data/projects/ProjectRepository.h"
 #include "services/uploads/GalleryUploadService.h"
 
@@ -263,9 +264,10 @@ QCoro::Task<> ManageProjectController::fetchAllGalleries(QString projectId)
     if (m_project)
         m_project->clearGalleries();
     m_foldersError.clear();
-    qint64 offset = 0;
+    PageCursor cursor(ApiProjectProvider::galleryPageSize);
     try {
         while (true) {
+            const qint64 offset = cursor.offset();
             auto response = co_await repository->getGalleries(projectId, offset);
             if (!self)
                 co_return;
@@ -283,9 +285,8 @@ QCoro::Task<> ManageProjectController::fetchAllGalleries(QString projectId)
                     m_project->addGallery(std::make_shared<Gallery>(gallery));
             }
             Q_EMIT updated();
-            if (page.size() < ApiProjectProvider::galleryPageSize)
+            if (!cursor.advance(page.size(), response.data->count))
                 break;
-            offset += ApiProjectProvider::galleryPageSize;
         }
     } catch (const TransportError &e) {
         if (!self)

@@ -7,6 +7,7 @@
 #include "core/Registry.h"
 #include "core/UserNotifier.h"
 #include "data/api/ApiError.h"
+#include "data/api/PageCursor.h"
 #include "data/projects/ProjectRepository.h"
 #include "services/transfers/DirectorySelector.h"
 #include "services/transfers/FileNames.h"
@@ -141,8 +142,9 @@ QCoro::Task<bool> PhotoSelectionController::loadSelectedImages(quint64 generatio
     ProjectRepository *repository = m_repository;
     const QString id = galleryId();
     clearSelectedImages();
-    qint64 offset = 0;
+    PageCursor cursor(pageSize);
     while (true) {
+        const qint64 offset = cursor.offset();
         const auto page = co_await repository->getSelectedImages(id, offset);
         if (!self || generation != m_loadGeneration)
             co_return false;
@@ -153,9 +155,8 @@ QCoro::Task<bool> PhotoSelectionController::loadSelectedImages(quint64 generatio
         }
         appendSelectedImages(page.data->results);
         // A full page may be followed by more; a short one is the last.
-        if (page.data->results.size() < pageSize)
+        if (!cursor.advance(page.data->results.size(), page.data->count))
             co_return true;
-        offset += pageSize;
     }
 }
 

@@ -202,6 +202,12 @@ QCoro::Task<ApiResponse<Gallery>> ApiProjectProvider::updateGalleryName(QString 
     co_return response;
 }
 
+QCoro::Task<ApiResponse<Gallery>> ApiProjectProvider::getGallery(QString galleryId)
+{
+    const HttpReply reply = co_await m_client->get(galleryPath(galleryId), m_owner);
+    co_return ApiResponse<Gallery>::getResponse(reply, &Gallery::fromJson);
+}
+
 QCoro::Task<ApiResponse<ServerResponse>> ApiProjectProvider::deleteGallery(QString galleryId)
 {
     const HttpReply reply = co_await m_client->deleteResource(galleryPath(galleryId), m_owner);
@@ -277,7 +283,7 @@ QCoro::Task<bool> ApiProjectProvider::uploadGalleryImage(QString uploadUrl, QStr
     request.path = withoutQuery(url);
 
     // The image never travels in clear text to another machine.
-    if (!url.isValid() || !isAllowedServiceUrl(url))
+    if (!url.isValid() || !isAllowedContentUrl(url))
         throw TransportError(
             TransportError::Kind::Other,
             QStringLiteral("Refusing to send the image to \"%1\"").arg(request.path), request);

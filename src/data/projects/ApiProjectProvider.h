@@ -63,6 +63,8 @@ public:
     QCoro::Task<ApiResponse<Gallery>> createGallery(GalleryRequest request);
     QCoro::Task<ApiResponse<Gallery>> updateGalleryName(QString name, QString galleryId);
     QCoro::Task<ApiResponse<ServerResponse>> deleteGallery(QString galleryId);
+    // One gallery as the service holds it now (its settings: upload originals, watermark...).
+    QCoro::Task<ApiResponse<Gallery>> getGallery(QString galleryId);
 
     static constexpr qint64 galleryPageSize = 30;
     static constexpr qint64 statusPageSize = 20;

@@ -199,7 +199,8 @@ private Q_SLOTS:
         QTest::addColumn<int>("total");
         QTest::addColumn<QList<int>>("offsets");
         QTest::newRow("120") << 120 << QList<int>{0, 50, 100};
-        QTest::newRow("exactly 50") << 50 << QList<int>{0, 50};
+        // The count says when to stop: no request for a page that cannot hold anything.
+        QTest::newRow("exactly 50") << 50 << QList<int>{0};
         QTest::newRow("none") << 0 << QList<int>{0};
     }
     void readsEveryPageOfFifty()
