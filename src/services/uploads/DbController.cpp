@@ -341,6 +341,32 @@ void DbController::insertPendingUpload(DbPendingUploads &record)
     q.finish();
 }
 
+void DbController::insertPendingUploads(QList<DbPendingUploads> &records)
+{
+    requireOpen();
+    if (records.isEmpty())
+        return;
+    QSqlDatabase db = QSqlDatabase::database(m_connectionName, false);
+    if (!db.transaction())
+        throw DbError(QStringLiteral("Cannot record the files: ") + db.lastError().text());
+    try {
+        for (DbPendingUploads &record : records)
+            insertPendingUpload(record);
+    } catch (const DbError &) {
+        db.rollback();
+        for (DbPendingUploads &record : records)
+            record.id = DbPendingUploads::unassignedId;
+        throw;
+    }
+    if (!db.commit()) {
+        const QString text = db.lastError().text();
+        db.rollback();
+        for (DbPendingUploads &record : records)
+            record.id = DbPendingUploads::unassignedId;
+        throw DbError(QStringLiteral("Cannot record the files: ") + text);
+    }
+}
+
 void DbController::updateAsUploaded(qint64 id)
 {
     requireOpen();

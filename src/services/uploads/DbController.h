@@ -34,8 +34,8 @@ public:
 
 // Owns the local upload-queue database: an SQLite file in <documents>/PivraStudio/, with a
 // write-ahead journal and synchronous=NORMAL, so every committed write survives a crash or a
-// kill of the process. Each write is one statement and its own transaction. Registered permanently
-// at start-up.
+// kill of the process. Each write is one statement and its own transaction; a drop of many files
+// is one transaction for all. Registered permanently at start-up.
 //
 // The schema is versioned with PRAGMA user_version; each migration runs in a transaction of its
 // own. A file written by a newer version of the program is never changed or deleted: the queue
@@ -79,6 +79,9 @@ public:
 
     // Stores a new record and writes its assigned id into it.
     void insertPendingUpload(DbPendingUploads &record);
+    // Stores new records in one transaction, all or none (a kill half-way leaves none), and
+    // writes their ids into them. A drop of thousands of files is recorded at once.
+    void insertPendingUploads(QList<DbPendingUploads> &records);
     // Marks the record as uploaded; nothing happens when no record has this id.
     void updateAsUploaded(qint64 id);
     // Keeps the record, marked as a file the service cannot take, with the reason.

@@ -4,17 +4,32 @@
 #include "services/imaging/JpegResizer.h"
 
 #include <QDirIterator>
+#include <QFile>
 #include <QFileInfo>
+
+#include <sys/stat.h>
 
 namespace pivra {
 namespace {
 
-ScannedFile scanned(const QFileInfo &info)
+std::optional<ScannedFile> scanned(const QString &path)
 {
-    return {info.filePath(), info.size(), info.lastModified().toMSecsSinceEpoch()};
+    const std::optional<FileIdentity> identity = FileIdentity::of(path);
+    if (!identity)
+        return std::nullopt;
+    return ScannedFile{path, identity->size, identity->modifiedNs / 1000000, *identity};
 }
 
 } // namespace
+
+std::optional<FileIdentity> FileIdentity::of(const QString &path)
+{
+    struct stat info{};
+    if (::lstat(QFile::encodeName(path).constData(), &info) != 0 || !S_ISREG(info.st_mode))
+        return std::nullopt;
+    return FileIdentity{quint64(info.st_dev), quint64(info.st_ino), qint64(info.st_size),
+                        qint64(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec};
+}
 
 FolderListing listJpegFiles(const QString &folder, bool recursive)
 {
@@ -26,15 +41,21 @@ FolderListing listJpegFiles(const QString &folder, bool recursive)
     listing.folders.append(root.absoluteFilePath());
     // Hidden files are left out: many writers fill a hidden temporary file and rename it.
     const auto flags = recursive ? QDirIterator::Subdirectories : QDirIterator::NoIteratorFlags;
-    QDirIterator it(folder, QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot, flags);
+    // Links are never followed: a link planted in the folder must not send a file from
+    // elsewhere. Pipes and devices are not files to send either.
+    QDirIterator it(folder, QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::NoSymLinks,
+                    flags);
     while (it.hasNext()) {
         it.next();
         const QFileInfo info = it.fileInfo();
+        if (info.isSymLink())
+            continue;
         if (info.isDir()) {
             if (recursive)
                 listing.folders.append(info.absoluteFilePath());
         } else if (hasJpegExtension(info.fileName())) {
-            listing.files.append(scanned(info));
+            if (auto file = scanned(info.filePath()))
+                listing.files.append(*file);
         }
     }
     return listing;
@@ -44,10 +65,8 @@ QList<std::optional<ScannedFile>> statFiles(const QStringList &paths)
 {
     QList<std::optional<ScannedFile>> states;
     states.reserve(paths.size());
-    for (const QString &path : paths) {
-        const QFileInfo info(path);
-        states.append(info.isFile() ? std::optional(scanned(info)) : std::nullopt);
-    }
+    for (const QString &path : paths)
+        states.append(scanned(path));
     return states;
 }
 

@@ -4,6 +4,7 @@
 #include "core/Logging.h"
 #include "core/UserNotifier.h"
 #include "data/api/ApiClient.h"
+#include "data/api/PageCursor.h"
 #include "data/projects/ApiProjectProvider.h"
 #include "data/projects/ProjectRepository.h"
 #include "services/uploads/GalleryUploadService.h"
@@ -42,11 +43,11 @@ QCoro::Task<std::optional<QSet<QString>>> fetchGalleryNames(ProjectRepository *r
                                                             QString galleryId)
 {
     QSet<QString> names;
-    qint64 offset = 0;
+    PageCursor cursor;
     for (;;) {
         ApiResponse<BasePaginationResponse<GalleryImage>> page;
         try {
-            page = co_await repository->getGalleryImages(galleryId, offset, namesPageLimit);
+            page = co_await repository->getGalleryImages(galleryId, cursor.offset(), namesPageLimit);
         } catch (const std::exception &e) {
             qCWarning(lcUpload).noquote()
                 << "cannot read the gallery's file names:" << QString::fromLocal8Bit(e.what());
@@ -62,8 +63,7 @@ QCoro::Task<std::optional<QSet<QString>>> fetchGalleryNames(ProjectRepository *r
             if (image.fileName)
                 names.insert(*image.fileName);
         }
-        offset += qint64(results.size());
-        if (results.isEmpty() || offset >= page.data->count)
+        if (!cursor.advance(results.size(), page.data->count))
             co_return names;
     }
 }
@@ -115,6 +115,8 @@ FolderWatch::FolderWatch(FolderWatchRecord watch, GalleryUploadService *uploads,
         onCheck(m_checkJob.result());
     });
     connect(m_uploads, &GalleryUploadService::fileUploaded, this, &FolderWatch::onFileUploaded);
+    connect(m_uploads, &GalleryUploadService::fileChangedBeforeSend, this,
+            &FolderWatch::onFileChanged);
     connect(m_uploads, &GalleryUploadService::runFinished, this, &FolderWatch::onRunFinished);
 }
 
@@ -283,7 +285,7 @@ void FolderWatch::onListing(const FolderListing &listing)
         }
         std::erase_if(m_candidates,
                       [&](const auto &entry) { return !present.contains(entry.first); });
-        m_ready.removeIf([&](const QString &path) { return !present.contains(path); });
+        m_ready.removeIf([&](const ScannedFile &file) { return !present.contains(file.path); });
         withdrawRemoved(present);
         m_listedOnce = true;
         evaluate();
@@ -399,7 +401,8 @@ void FolderWatch::onCheck(const CompletenessCheck &check)
             candidate.unchangedFor.restart();
         } else if (check.complete()) {
             m_candidates.erase(it);
-            m_ready.append(check.path);
+            // What is sent must be this file in this state: the queue checks again before.
+            m_ready.append(*check.after);
             queueReady();
         } else {
             candidate.brokenState = candidate.state;
@@ -416,8 +419,10 @@ void FolderWatch::queueReady()
     if (!m_namesLoaded || m_ready.isEmpty())
         return;
     QStringList paths;
-    const QStringList ready = std::exchange(m_ready, {});
-    for (const QString &path : ready) {
+    QList<FileIdentity> judged;
+    const QList<ScannedFile> ready = std::exchange(m_ready, {});
+    for (const ScannedFile &file : ready) {
+        const QString &path = file.path;
         const QString name = QFileInfo(path).fileName();
         m_handledPaths.insert(path);
         if (isKnown(name)) {
@@ -428,6 +433,7 @@ void FolderWatch::queueReady()
         }
         m_queueNames.insert(name);
         paths.append(path);
+        judged.append(file.identity);
     }
     if (paths.isEmpty()) {
         Q_EMIT statusChanged();
@@ -435,7 +441,9 @@ void FolderWatch::queueReady()
     }
     const QList<DbPendingUploads> records =
         m_uploads->queueFiles(paths, m_watch.galleryId, m_watch.downscale);
-    for (const DbPendingUploads &record : records) {
+    for (qsizetype i = 0; i < records.size(); ++i) {
+        const DbPendingUploads &record = records.at(i);
+        m_uploads->expectFileState(record.id, judged.at(i));
         m_queued.insert(record.id, {record.filePathText(), record.fileNameText()});
         Q_EMIT fileQueued(record.filePathText(), record.id);
     }
@@ -469,6 +477,23 @@ void FolderWatch::withdrawRemoved(const QSet<QString> &present)
             m_handledPaths.insert(file.path);
         }
     }
+}
+
+// The queue found the file changed since it was judged complete: it waits again.
+void FolderWatch::onFileChanged(qint64 recordId)
+{
+    const auto it = m_queued.find(recordId);
+    if (it == m_queued.end())
+        return;
+    const Queued file = *it;
+    m_queued.erase(it);
+    m_handledPaths.remove(file.path);
+    m_queueNames.remove(file.name);
+    addLine(QStringLiteral("%1 changed after it was found complete; it waits until it is "
+                           "complete again.")
+                .arg(file.name));
+    requestScan();
+    Q_EMIT statusChanged();
 }
 
 void FolderWatch::onFileUploaded(const UploadFileTimings &timings)

@@ -118,6 +118,7 @@ private:
     void onCheck(const CompletenessCheck &check);
     void queueReady();
     void onFileUploaded(const UploadFileTimings &timings);
+    void onFileChanged(qint64 recordId);
     void onRunFinished(const QString &galleryId);
     void withdrawRemoved(const QSet<QString> &present);
     void addLine(const QString &line);
@@ -151,7 +152,7 @@ private:
     QSet<QString> m_queueNames;   // of the gallery's queue records
     QSet<QString> m_handledPaths; // queued, or left out because of their name
     std::map<QString, Candidate> m_candidates;
-    QStringList m_ready; // complete, waiting for the gallery's names
+    QList<ScannedFile> m_ready; // complete, waiting for the gallery's names
     QHash<qint64, Queued> m_queued;
     int m_sent = 0;
     QStringList m_lines;

@@ -17,8 +17,10 @@
 #include <QTest>
 #include <QTimer>
 
+#include <cstdio>
 #include <functional>
 #include <memory>
+#include <sys/stat.h>
 
 using namespace pivra;
 using namespace pivra::test;
@@ -326,6 +328,56 @@ private Q_SLOTS:
             fixture.galleryNameCounts(gallery),
             once({QStringLiteral("old.jpg"), QStringLiteral("new.jpg"), QStringLiteral("a.jpg")}));
         QVERIFY(client.stack.db->getAllPendingUploads(gallery).isEmpty());
+        QCOMPARE(client.watches->status(gallery)->waiting, 0);
+    }
+
+    // Only regular files are sent, and only in the state that was judged complete: a link
+    // planted in the folder and a pipe are never sent; a queued file replaced before its turn
+    // goes back to waiting and is sent as it is now, once.
+    void theWatchSendsWhatItJudged()
+    {
+        Client client;
+        QVERIFY(client.build(fixture, quick()));
+        const QString gallery = fixture.createGallery(QStringLiteral("watch judged"));
+        QTemporaryDir folder;
+        QTemporaryDir elsewhere;
+        QVERIFY(writeJpeg(elsewhere.filePath(QStringLiteral("private.jpg"))));
+        QVERIFY(QFile::link(elsewhere.filePath(QStringLiteral("private.jpg")),
+                            folder.filePath(QStringLiteral("link.jpg"))));
+        QCOMPARE(::mkfifo(QFile::encodeName(folder.filePath(QStringLiteral("pipe.jpg"))), 0600),
+                 0);
+
+        // The service is slow to hand out addresses: the second file waits in the queue.
+        QVERIFY(fixture.fault({{QStringLiteral("path"), QStringLiteral("events/images/upload")},
+                               {QStringLiteral("delay_ms"), 1500},
+                               {QStringLiteral("count"), 1}}));
+        QSignalSpy queued(client.watches.get(), &FolderWatchService::fileQueued);
+        QSignalSpy changed(client.stack.service.get(), &GalleryUploadService::fileChangedBeforeSend);
+        QVERIFY(client.watches->startWatching(gallery, folder.path(), false, false));
+        QVERIFY(writeJpeg(folder.filePath(QStringLiteral("a.jpg"))));
+        QVERIFY(writeJpeg(folder.filePath(QStringLiteral("b.jpg")), 70, 50));
+        QTRY_COMPARE_WITH_TIMEOUT(queued.size(), 2, 10000);
+
+        // Replaced while it waits, as an editor saving over it does.
+        const QByteArray replacement = jpegBytes(11, 300, 200);
+        {
+            QFile next(folder.filePath(QStringLiteral("b.jpg.tmp")));
+            QVERIFY(next.open(QIODevice::WriteOnly));
+            QCOMPARE(next.write(replacement), replacement.size());
+        }
+        QVERIFY(::rename(QFile::encodeName(folder.filePath(QStringLiteral("b.jpg.tmp"))),
+                         QFile::encodeName(folder.filePath(QStringLiteral("b.jpg")))) == 0);
+
+        QTRY_COMPARE_WITH_TIMEOUT(changed.size(), 1, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(client.watches->status(gallery)->sent, 2, 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(!client.stack.service->isRunActive(), 10000);
+        fixture.clearFaults();
+        QVERIFY(client.watches->status(gallery)->lines.contains(
+            QStringLiteral("b.jpg changed after it was found complete; it waits until it is "
+                           "complete again.")));
+        QCOMPARE(fixture.galleryNameCounts(gallery),
+                 once({QStringLiteral("a.jpg"), QStringLiteral("b.jpg")}));
+        QCOMPARE(uploadedSizes(gallery).value(QStringLiteral("b.jpg")), replacement.size());
         QCOMPARE(client.watches->status(gallery)->waiting, 0);
     }
 

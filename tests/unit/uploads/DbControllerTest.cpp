@@ -1,16 +1,23 @@
 #include "QueueFileFaults.h"
 #include "services/uploads/DbController.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include <QProcess>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <cstdio>
 
 using namespace pivra;
 
 namespace {
+
+constexpr int dropSize = 10000;
 
 DbPendingUploads record(const QString &galleryId, const QString &name)
 {
@@ -117,6 +124,64 @@ private Q_SLOTS:
         auto third = record(QStringLiteral("g1"), QStringLiteral("c.jpg"));
         db.insertPendingUpload(third);
         QVERIFY(third.id > second.id);
+    }
+
+    // A drop of thousands of files is one transaction: a kill at any moment leaves each drop
+    // wholly recorded or not at all. The recorder is this program, started again as a child.
+    void aDropIsRecordedWholeOrNotAtAll()
+    {
+        QTemporaryDir dir;
+        QRandomGenerator random(20261218);
+        int killedMidRun = 0;
+        for (int round = 0; round < 4; ++round) {
+            QProcess child;
+            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+            env.insert(QStringLiteral("PIVRA_RECORD_DROPS_INTO"), dir.path());
+            child.setProcessEnvironment(env);
+            child.start(QCoreApplication::applicationFilePath(), {});
+            QVERIFY(child.waitForStarted(10000));
+            // After the first drop is committed, at a random moment within the next ones.
+            QByteArray output;
+            QTRY_VERIFY_WITH_TIMEOUT((output += child.readAllStandardOutput()).contains("drop"),
+                                     30000);
+            QTest::qWait(random.bounded(5, 120));
+            QCOMPARE(child.state(), QProcess::Running); // the kill lands mid-run
+            child.kill();
+            QVERIFY(child.waitForFinished(10000));
+            ++killedMidRun;
+
+            DbController db(dir.path());
+            QVERIFY(db.initDatabase());
+            const qsizetype recorded = db.getAllPendingUploads(QStringLiteral("drops")).size();
+            QVERIFY2(recorded > 0 && recorded % dropSize == 0, qPrintable(QString::number(recorded)));
+        }
+        qInfo("%d kills landed mid-run", killedMidRun);
+    }
+
+    void aRefusedDropLeavesNoRecordAndNoIds()
+    {
+        QTemporaryDir dir;
+        QString file;
+        {
+            DbController db(dir.path());
+            QVERIFY(db.initDatabase());
+            file = db.databasePath();
+            QList<DbPendingUploads> drop{record(QStringLiteral("g"), QStringLiteral("a.jpg")),
+                                         record(QStringLiteral("g"), QStringLiteral("b.jpg"))};
+            db.insertPendingUploads(drop);
+            QVERIFY(drop.at(0).isInserted() && drop.at(1).id > drop.at(0).id);
+        }
+        // Another program's rule refuses the second file of the next drop (a name taken).
+        QVERIFY(rawExec(file, {QStringLiteral(
+                                  "CREATE UNIQUE INDEX one_name ON pending_uploads(fileName)")}));
+        DbController db(dir.path());
+        QVERIFY(db.initDatabase());
+        QList<DbPendingUploads> refused{record(QStringLiteral("g"), QStringLiteral("c.jpg")),
+                                        record(QStringLiteral("g"), QStringLiteral("a.jpg"))};
+        QVERIFY_THROWS_EXCEPTION(DbError, db.insertPendingUploads(refused));
+        QVERIFY(!refused.at(0).isInserted());
+        QCOMPARE(names(db.getAllPendingUploads(QStringLiteral("g"))),
+                 (QStringList{QStringLiteral("a.jpg"), QStringLiteral("b.jpg")}));
     }
 
     void pendingListMatchesTheGalleryExactlyAndSkipsUploaded()
@@ -384,5 +449,29 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(DbControllerTest)
+// As a child of aDropIsRecordedWholeOrNotAtAll: records drops into the folder until killed.
+int recordDropsUntilKilled(const QString &folder)
+{
+    DbController db(folder);
+    if (!db.initDatabase())
+        return 1;
+    for (int drop = 0;; ++drop) {
+        QList<DbPendingUploads> files;
+        files.reserve(dropSize);
+        for (int i = 0; i < dropSize; ++i)
+            files.append(record(QStringLiteral("drops"), QStringLiteral("D%1_%2.jpg").arg(drop).arg(i)));
+        db.insertPendingUploads(files);
+        std::printf("drop %d\n", drop);
+        std::fflush(stdout);
+    }
+}
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    if (qEnvironmentVariableIsSet("PIVRA_RECORD_DROPS_INTO"))
+        return recordDropsUntilKilled(qEnvironmentVariable("PIVRA_RECORD_DROPS_INTO"));
+    DbControllerTest test;
+    return QTest::qExec(&test, argc, argv);
+}
 #include "DbControllerTest.moc"
