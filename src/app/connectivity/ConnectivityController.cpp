@@ -6,6 +6,7 @@
 #include "core/Async.h"
 #include "core/Logging.h"
 #include "services/connectivity/NetworkStateSource.h"
+#include "services/uploads/GalleryUploadService.h"
 
 #include <QPointer>
 
@@ -74,6 +75,11 @@ void ConnectivityController::setConnected(bool connected)
         return;
     m_isConnected = connected;
     Q_EMIT isConnectedChanged();
+    // An upload run waiting for the connection need not wait out its countdown.
+    if (connected) {
+        if (GalleryUploadService *uploads = GalleryUploadServiceTracker::instance()->service())
+            uploads->tryNow();
+    }
 }
 
 void ConnectivityController::setChecking(bool checking)

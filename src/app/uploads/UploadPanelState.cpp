@@ -38,6 +38,8 @@ void UploadPanelState::follow(GalleryUploadService *service)
                                  &UploadPanelState::changed)
                       << connect(service, &GalleryUploadService::progressPanelShownChanged, this,
                                  &UploadPanelState::changed)
+                      << connect(service, &GalleryUploadService::waitingForConnectionChanged,
+                                 this, &UploadPanelState::changed)
                       << connect(service, &QObject::destroyed, this, &UploadPanelState::changed);
     }
     Q_EMIT changed();
@@ -81,6 +83,17 @@ double UploadPanelState::progress() const
 QString UploadPanelState::statusLine() const
 {
     return QStringLiteral("%1 (%2/%3)").arg(status()).arg(current()).arg(total());
+}
+
+bool UploadPanelState::waitingForConnection() const
+{
+    return m_service && m_service->isWaitingForConnection();
+}
+
+void UploadPanelState::tryNow()
+{
+    if (m_service)
+        m_service->tryNow();
 }
 
 void UploadPanelState::cancel()

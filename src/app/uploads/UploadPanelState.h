@@ -31,6 +31,8 @@ class UploadPanelState : public QObject
     Q_PROPERTY(double progress READ progress NOTIFY changed)
     // "<status> (<current>/<total>)"
     Q_PROPERTY(QString statusLine READ statusLine NOTIFY changed)
+    // The run got no answer and counts down to its next try.
+    Q_PROPERTY(bool waitingForConnection READ waitingForConnection NOTIFY changed)
 
 public:
     // The process-wide instance (never deleted).
@@ -46,8 +48,12 @@ public:
     double progress() const;
     QString statusLine() const;
 
+    bool waitingForConnection() const;
+
     // The panel's close button: pauses the run after the file in hand.
     Q_INVOKABLE void cancel();
+    // "Try now" while the run waits for the connection.
+    Q_INVOKABLE void tryNow();
 
 Q_SIGNALS:
     void changed();

@@ -8,8 +8,9 @@ import QtQuick.Controls
 // - hasProgress: false shows only preparingText
 // - fileName, statusLine, progress (0 to 1), barColor: what the run reports
 // - closeName: what a screen reader calls the close button; closeClicked(): it was pressed
+// - actions: texts of buttons shown under the bar (none by default); actionClicked(text)
 // - namePrefix: prefix of the parts' objectNames (<prefix>Preparing, FileName, Close, Status,
-//   Bar, BarFill), so tests find each panel's parts
+//   Bar, BarFill, Action<n>), so tests find each panel's parts
 Rectangle {
     id: panel
     property bool hasProgress: false
@@ -20,7 +21,9 @@ Rectangle {
     property color barColor: AppTheme.primary
     property string closeName
     property string namePrefix: "progressPanel"
+    property var actions: []
     signal closeClicked()
+    signal actionClicked(string text)
 
     z: 500
     width: 250
@@ -112,6 +115,31 @@ Rectangle {
                 height: parent.height
                 radius: parent.radius
                 color: panel.barColor
+            }
+        }
+
+        Row {
+            visible: panel.hasProgress && panel.actions.length > 0
+            spacing: Dimens.gap12
+            Repeater {
+                model: panel.actions
+                delegate: AbstractButton {
+                    required property string modelData
+                    required property int index
+                    objectName: panel.namePrefix + "Action" + index
+                    text: modelData
+                    Accessible.role: Accessible.Button
+                    Accessible.name: modelData
+                    Accessible.onPressAction: clicked()
+                    onClicked: panel.actionClicked(modelData)
+                    contentItem: Label {
+                        text: parent.text
+                        color: parent.hovered ? AppTheme.white : AppTheme.primary
+                        font: AppTextStyle.body2
+                        textFormat: Text.PlainText
+                    }
+                    background: null
+                }
             }
         }
     }

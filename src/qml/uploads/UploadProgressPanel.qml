@@ -23,4 +23,6 @@ FloatingProgressPanel {
               ? AppTheme.orange : AppTheme.primary
     closeName: "Pause upload"
     onCloseClicked: UploadPanelState.cancel()
+    actions: UploadPanelState.waitingForConnection ? ["Try now", "Pause"] : []
+    onActionClicked: (text) => text === "Try now" ? UploadPanelState.tryNow() : UploadPanelState.cancel()
 }

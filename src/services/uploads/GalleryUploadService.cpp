@@ -308,6 +308,9 @@ void GalleryUploadService::cancelUpload()
     setIsCancelled(true);
     setIsUploading(false);
     notify(QStringLiteral("Upload operation cancelled"), QStringLiteral("Cancelled"));
+    // A run waiting for the connection stops waiting.
+    if (m_waitingForConnection)
+        Q_EMIT retryRequested();
 }
 
 QString GalleryUploadService::skippedFilesMessage(const QStringList &names)
@@ -468,7 +471,7 @@ QCoro::Task<bool> GalleryUploadService::runNewFiles(QStringList paths, QString g
     setUploadProgress(UploadProgress(0, pathCount, 0, QStringLiteral("Preparing files..."),
                                      QStringLiteral("Processing")));
 
-    // Every file is recorded, one write each, before anything is sent.
+    // Every file is recorded, in one transaction, before anything is sent.
     QList<DbPendingUploads> accepted;
     for (int i = 0; i < pathCount; ++i) {
         if (i > 0 && i % recordsPerSlice == 0)
@@ -489,9 +492,9 @@ QCoro::Task<bool> GalleryUploadService::runNewFiles(QStringList paths, QString g
         record.galleryId = galleryId;
         record.isUploaded = false;
         record.downscale = downscale;
-        m_database->insertPendingUpload(record);
         accepted.append(record);
     }
+    m_database->insertPendingUploads(accepted);
     m_pendingUploads.append(accepted);
     Q_EMIT pendingUploadsChanged(m_pendingUploads);
 
@@ -531,18 +534,19 @@ QList<DbPendingUploads> GalleryUploadService::queueFiles(const QStringList &path
     QList<DbPendingUploads> recorded;
     if (paths.isEmpty() || !ensureDatabase())
         return recorded;
+    for (const QString &path : paths) {
+        DbPendingUploads record;
+        record.fileName = QFileInfo(path).fileName();
+        record.filePath = path;
+        record.galleryId = galleryId;
+        record.downscale = downscale;
+        recorded.append(record);
+    }
     try {
-        for (const QString &path : paths) {
-            DbPendingUploads record;
-            record.fileName = QFileInfo(path).fileName();
-            record.filePath = path;
-            record.galleryId = galleryId;
-            record.downscale = downscale;
-            m_database->insertPendingUpload(record);
-            recorded.append(record);
-        }
+        m_database->insertPendingUploads(recorded);
     } catch (const DbError &e) {
         reportDatabaseFailure(e.message());
+        recorded.clear();
     }
     if (recorded.isEmpty())
         return recorded;
@@ -710,16 +714,43 @@ GalleryUploadService::uploadQueue(QList<DbPendingUploads> queue, QString gallery
                 result.overall = false;
                 continue;
             }
+            if (changedSinceJudged(id, record->filePathText())) {
+                co_await discardCopyAhead(&run, id);
+                m_database->deletePendingUpload(id);
+                removePending(id);
+                Q_EMIT fileChangedBeforeSend(id);
+                continue;
+            }
 
             setUploadProgress(
                 UploadProgress(result.count, result.total,
                                result.total > 0 ? double(result.count) / result.total : 0.0, name,
                                QStringLiteral("Uploading")));
             Q_EMIT uploadStarted(id, galleryId);
-            const FileOutcome outcome = co_await sendFile(*record, galleryId, &run);
+            // No answer at all (a venue's Wi-Fi dropped out): the run waits and tries the same
+            // file again, longer each time, until the service answers or the user pauses.
+            std::optional<FileOutcome> outcome;
+            for (int attempt = 0; !outcome; ++attempt) {
+                QString lost;
+                try {
+                    outcome = co_await sendFile(*record, galleryId, &run);
+                } catch (const TransportError &e) {
+                    if (e.reply() || e.kind() == TransportError::Kind::Other)
+                        throw;
+                    lost = e.message();
+                }
+                if (outcome)
+                    break;
+                qCInfo(lcUpload).noquote() << "no answer while sending" << name << "-" << lost;
+                const bool goOn = co_await waitForConnection(attempt, result.count, result.total);
+                if (!goOn)
+                    break;
+            }
             // Refused before its copy was needed: the copy made ahead for it goes.
             co_await discardCopyAhead(&run, id);
-            applyOutcome(*record, outcome, result);
+            if (!outcome)
+                break; // paused while waiting: the file stays pending
+            applyOutcome(*record, *outcome, result);
         }
     } catch (...) {
         failure = std::current_exception();
@@ -731,6 +762,54 @@ GalleryUploadService::uploadQueue(QList<DbPendingUploads> queue, QString gallery
     if (failure)
         std::rethrow_exception(failure);
     co_return result;
+}
+
+QCoro::Task<bool> GalleryUploadService::waitForConnection(int attempt, int done, int total)
+{
+    const std::chrono::milliseconds wait = std::min<std::chrono::milliseconds>(
+        m_retryDelays.longest, m_retryDelays.first * (qint64(1) << std::min(attempt, 10)));
+    QElapsedTimer waited;
+    waited.start();
+    setWaitingForConnection(true);
+    // The service lives until the process ends: waiting for its own signal is safe here.
+    while (!m_isCancelled && waited.elapsed() < wait.count()) {
+        const qint64 left = wait.count() - waited.elapsed();
+        const qint64 seconds = (left + 999) / 1000;
+        setUploadProgress(UploadProgress(
+            done, total, total > 0 ? double(done) / total : 0.0,
+            QStringLiteral("Waiting for the connection \u2014 next try in %1 s").arg(seconds),
+            QStringLiteral("Waiting")));
+        const auto tick = std::chrono::milliseconds(std::min<qint64>(left, 1000));
+        const auto woken = co_await qCoro(this, &GalleryUploadService::retryRequested, tick);
+        if (woken)
+            break;
+    }
+    setWaitingForConnection(false);
+    co_return !m_isCancelled;
+}
+
+void GalleryUploadService::tryNow()
+{
+    if (m_waitingForConnection)
+        Q_EMIT retryRequested();
+}
+
+void GalleryUploadService::setWaitingForConnection(bool waiting)
+{
+    if (m_waitingForConnection == waiting)
+        return;
+    m_waitingForConnection = waiting;
+    Q_EMIT waitingForConnectionChanged(waiting);
+}
+
+bool GalleryUploadService::changedSinceJudged(qint64 recordId, const QString &path)
+{
+    const auto judged = m_judgedStates.constFind(recordId);
+    if (judged == m_judgedStates.cend())
+        return false;
+    const FileIdentity expected = *judged;
+    m_judgedStates.erase(judged);
+    return FileIdentity::of(path) != expected;
 }
 
 void GalleryUploadService::applyOutcome(const DbPendingUploads &record, const FileOutcome &outcome,

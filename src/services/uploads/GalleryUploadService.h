@@ -2,10 +2,12 @@
 
 #include "core/Registry.h"
 #include "services/uploads/DbPendingUploads.h"
+#include "services/uploads/FolderScan.h"
 #include "services/uploads/UploadProgress.h"
 
 #include <QCoro/QCoroTask>
 #include <QFuture>
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QPointer>
@@ -110,6 +112,18 @@ public:
     QCoro::Task<bool> resumeUploads(QString galleryId);
     // Pause: the run stops before its next file; its remaining files stay pending.
     void cancelUpload();
+    // A run waiting for the connection tries again at once.
+    void tryNow();
+    bool isWaitingForConnection() const { return m_waitingForConnection; }
+
+    // How long a run waits after a file got no answer: `first`, doubled at each further try,
+    // never more than `longest` (tests shorten them).
+    struct RetryDelays
+    {
+        std::chrono::milliseconds first{2000};
+        std::chrono::milliseconds longest{60000};
+    };
+    void setRetryDelays(RetryDelays delays) { m_retryDelays = delays; }
 
     // Replaces pendingUploads with every pending record of the gallery (with a path): files not
     // found on disk are kept, marked missing; failed ones keep their reason. False (and the
@@ -121,11 +135,11 @@ public:
     // Removes these records from the queue (as the ticked ones are removed).
     void deleteUploads(QList<DbPendingUploads> records);
 
-    // Records files that a watched folder delivered (one write each, like a drop) and has them
+    // Records files that a watched folder delivered (in one transaction, like a drop) and has them
     // sent: a run of this gallery that is going takes them at the end of its queue; otherwise a
     // run over the gallery's pending files starts as soon as no other run is going, instead of
     // being refused. While the user has paused this gallery's uploads they are only recorded.
-    // Answers the records made; a queue failure is reported and ends the recording there.
+    // Answers the records made; a queue failure is reported and records none of them.
     QList<DbPendingUploads> queueFiles(const QStringList &paths, const QString &galleryId,
                                        bool downscale);
     // Has the gallery's pending files sent, as queueFiles does, without recording new ones.
@@ -133,6 +147,13 @@ public:
     // Withdraws records without a notice (a watched file that was removed before it was sent);
     // a run that holds them does not send them. Answers how many were still waiting.
     int withdrawUploads(const QList<qint64> &ids);
+    // The record's file was judged complete in this state (a folder watch): right before it is
+    // sent the file is compared with it, and one that changed is withdrawn with
+    // fileChangedBeforeSend instead of being sent.
+    void expectFileState(qint64 recordId, const FileIdentity &identity)
+    {
+        m_judgedStates.insert(recordId, identity);
+    }
     // The user paused this gallery's uploads and has not resumed them since.
     bool isPausedByUser(const QString &galleryId) const
     {
@@ -196,6 +217,11 @@ Q_SIGNALS:
     void runQueueGrew();
     // A file was uploaded and confirmed; how long its copy and its transfer took.
     void fileUploaded(const pivra::UploadFileTimings &timings);
+    // A file changed after it was judged complete; its record left the queue unsent.
+    void fileChangedBeforeSend(qint64 recordId);
+    void waitingForConnectionChanged(bool waiting);
+    // "Try now", or the network came back: a run waiting for the connection tries at once.
+    void retryRequested();
 
 private:
     struct LoopResult
@@ -265,6 +291,12 @@ private:
     void startCopyAhead(RunQueue *run);
     // Waits for the copy made ahead (for this record only, when given) and deletes it.
     QCoro::Task<> discardCopyAhead(RunQueue *run, std::optional<qint64> recordId = std::nullopt);
+    // After a file got no answer: waits 2, 4, 8... seconds (at most 60) with a countdown on the
+    // panel, or until tryNow() or a pause. False when paused meanwhile.
+    QCoro::Task<bool> waitForConnection(int attempt, int done, int total);
+    void setWaitingForConnection(bool waiting);
+    // Whether a file judged complete (expectFileState) is no longer in that state; forgets it.
+    bool changedSinceJudged(qint64 recordId, const QString &path);
     void applyOutcome(const DbPendingUploads &record, const FileOutcome &outcome,
                       LoopResult &result);
     void finishProgress(const LoopResult &result);
@@ -295,6 +327,9 @@ private:
     bool m_isCancelled = false;
     bool m_runActive = false;
     QList<DbPendingUploads> m_pendingUploads;
+    QHash<qint64, FileIdentity> m_judgedStates; // by record id
+    bool m_waitingForConnection = false;
+    RetryDelays m_retryDelays;
     QList<DbPendingUploads> m_selectedUploads;
     QString m_currentGalleryId;
     bool m_progressPanelShown = false;

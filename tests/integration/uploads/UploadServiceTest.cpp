@@ -19,6 +19,8 @@
 #include <QThreadPool>
 #include <QTimer>
 
+#include <algorithm>
+
 using namespace pivra;
 using namespace pivra::test;
 using namespace std::chrono_literals;
@@ -483,37 +485,62 @@ private Q_SLOTS:
         QVERIFY(pendingNames(gallery).isEmpty());
     }
 
-    void aTransportFailureEndsTheRunAndKeepsTheQueue()
+    // The service stops answering mid-run (venue Wi-Fi): the run waits with a countdown and
+    // goes on by itself once it answers again; nothing is sent twice, the queue ends empty.
+    void aDropOutWaitsAndGoesOnByItself()
     {
         QStringList paths =
             makeFiles({QStringLiteral("a.jpg"), QStringLiteral("b.jpg"), QStringLiteral("c.jpg")});
         paths << dir->filePath(QStringLiteral("skipped.png"));
         QFile(paths.last()).open(QIODevice::WriteOnly);
+        service->setRetryDelays({100ms, 400ms});
         // Dropped more than once: the network layer quietly repeats a request whose reused
         // connection closed before any answer.
         QVERIFY(fixture.fault({{QStringLiteral("path"), QStringLiteral("events/images/verify")},
                                {QStringLiteral("drop"), true},
-                               {QStringLiteral("count"), 5}}));
+                               {QStringLiteral("count"), 6}}));
+        QSignalSpy waiting(service.get(), &GalleryUploadService::waitingForConnectionChanged);
 
-        QVERIFY(!waitForTask(service->uploadFiles(paths, gallery, false)));
-        QCOMPARE(notifier->titles(),
-                 QStringList{QStringLiteral("Error")}); // and no skipped-files report
-        QVERIFY2(notifier->notices[0].message.startsWith(QStringLiteral("Upload process failed: ")),
-                 qPrintable(notifier->notices[0].message));
-        QVERIFY(notifier->notices[0].message.size() > int(qstrlen("Upload process failed: ")));
-        QCOMPARE(pendingNames(gallery),
-                 (QStringList{QStringLiteral("a.jpg"), QStringLiteral("b.jpg"),
-                              QStringLiteral("c.jpg")}));
-        QVERIFY(!service->isUploading());
-        QVERIFY(!service->progressPanelShown());
-        QVERIFY(fixture.galleryNameCounts(gallery).isEmpty());
-
-        // The file whose confirmation was lost is sent again on resume; the gallery ends complete.
-        fixture.clearFaults();
-        QVERIFY(waitForTask(service->resumeUploads(gallery)));
+        QVERIFY(waitForTask(service->uploadFiles(paths, gallery, false)));
+        QVERIFY(waiting.size() >= 2);
+        QVERIFY(std::any_of(progress.cbegin(), progress.cend(), [](const UploadProgress &p) {
+            return p.status() == u"Waiting" &&
+                   p.fileName().startsWith(QStringLiteral("Waiting for the connection"));
+        }));
+        QVERIFY(!service->isWaitingForConnection());
+        QVERIFY(pendingNames(gallery).isEmpty());
         QCOMPARE(fixture.galleryNameCounts(gallery), once({"a.jpg", "b.jpg", "c.jpg"}));
         QCOMPARE(fixture.uploadLog(gallery, QStringLiteral("verified")),
                  once({"a.jpg", "b.jpg", "c.jpg"}));
+        QVERIFY(notifier->titles().contains(QStringLiteral("Upload Complete")));
+    }
+
+    // While it waits, "Try now" tries at once and a pause ends the run with the files kept.
+    void whileWaitingTryNowAndPause()
+    {
+        const QStringList paths = makeFiles({QStringLiteral("a.jpg"), QStringLiteral("b.jpg")});
+        service->setRetryDelays({60s, 60s});
+        QVERIFY(fixture.fault({{QStringLiteral("path"), QStringLiteral("events/images/upload")},
+                               {QStringLiteral("drop"), true},
+                               {QStringLiteral("count"), 2}}));
+        auto run = service->uploadFiles(paths, gallery, false);
+        QTRY_VERIFY_WITH_TIMEOUT(service->isWaitingForConnection(), 20000);
+        fixture.clearFaults();
+        service->tryNow();
+        QVERIFY(waitForTask(std::move(run), 30s));
+        QCOMPARE(fixture.galleryNameCounts(gallery), once({"a.jpg", "b.jpg"}));
+
+        const QStringList more = makeFiles({QStringLiteral("c.jpg"), QStringLiteral("d.jpg")});
+        QVERIFY(fixture.fault({{QStringLiteral("path"), QStringLiteral("events/images/upload")},
+                               {QStringLiteral("drop"), true},
+                               {QStringLiteral("count"), 2}}));
+        auto paused = service->uploadFiles(more, gallery, false);
+        QTRY_VERIFY_WITH_TIMEOUT(service->isWaitingForConnection(), 20000);
+        service->cancelUpload();
+        waitForTask(std::move(paused), 30s); // a paused run ends as a pause does
+        QVERIFY(service->isCancelled());
+        QVERIFY(!service->isWaitingForConnection());
+        QCOMPARE(pendingNames(gallery), (QStringList{QStringLiteral("c.jpg"), QStringLiteral("d.jpg")}));
     }
 
     void onlyOneGalleryUploadsAtATime()

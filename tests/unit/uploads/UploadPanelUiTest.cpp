@@ -112,11 +112,12 @@ private Q_SLOTS:
         QVERIFY(panel->isVisible());
 
         // The request in hand fails (and so does the network layer's own repetition of it); the
-        // run ends and the panel goes.
+        // paused run does not wait for the connection: it ends and the panel goes.
         dropConnections = true;
         for (QTcpSocket *socket : std::as_const(held))
             socket->abort();
-        QVERIFY(!waitForTask(std::move(run)));
+        waitForTask(std::move(run));
+        QVERIFY(!service->isWaitingForConnection());
         QTRY_VERIFY(!panel->isVisible());
         QCOMPARE(db.getAllPendingUploads(QStringLiteral("g")).size(), 2);
         ServiceRegistry::instance().clear();
