@@ -242,8 +242,8 @@ QCoro::Task<int> downloadSelected(const QCommandLineParser *parser)
                      });
     const bool downloaded = co_await service.downloadFiles(images, to);
     progress.finish();
-    if (downloaded)
-        printLine(QStringLiteral("Downloaded %1 files to %2").arg(images.size()).arg(to));
+    // The service said what arrived (or, on stderr, what did not).
+    printLine(QStringLiteral("Folder: ") + to);
     co_return downloaded ? Success : Failed;
 }
 

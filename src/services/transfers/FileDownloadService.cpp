@@ -166,8 +166,8 @@ QCoro::Task<bool> FileDownloadService::runDownloads(QList<DownloadingImage> imag
     }
     setProgress(DownloadProgress(total, total, 1, QStringLiteral("Complete")));
     co_await delay(m_finishPause);
-    if (alreadyThere > 0)
-        m_notifier->showSnackbar(summary(total, arrived, alreadyThere, failed));
+    // The counts tell a run that found its files already there from one that fetched them.
+    m_notifier->showSnackbar(summary(total, arrived, alreadyThere, failed));
     co_return true;
 }
 

@@ -39,6 +39,7 @@
 #include <QImage>
 #include <QJsonArray>
 #include <QRegularExpression>
+#include <QSet>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -440,6 +441,9 @@ QString aiState(Sweep &)
 {
     return QStringLiteral("state: ") + ai()->stateName();
 }
+// A run that got no answer waits for the connection and sends the file itself.
+constexpr const char *waitedAndSent = "^snackbar: Successfully uploaded 1 images$";
+
 QString queueState(Sweep &)
 {
     const int pending = galleryScreen()->pendingUploads()->rowCount();
@@ -512,10 +516,16 @@ bool uploading(Sweep &)
 {
     return galleryScreen()->isUploading() || GalleryUploadService::to()->isRunActive();
 }
+// Nothing left in the queue, and each file in the gallery once (a run that recovered by itself
+// sent its file already; the repeat then sends a second one).
 bool uploaded(Sweep &s)
 {
-    return galleryScreen()->pendingUploads()->rowCount() == 0 &&
-           s.galleryImages(s.galleryId).size() == 1;
+    QSet<QString> names;
+    const QJsonArray images = s.galleryImages(s.galleryId);
+    for (const QJsonValue &image : images)
+        names.insert(image[QStringLiteral("file_name")].toString());
+    return galleryScreen()->pendingUploads()->rowCount() == 0 && !images.isEmpty() &&
+           names.size() == images.size();
 }
 bool selectionsLoading(Sweep &s)
 {
@@ -901,19 +911,20 @@ const QList<Endpoint> &endpoints()
          "answer "
          "\\(.+\\)$"},
 
-        // --- uploads: the address, the bytes, the confirmation
+        // --- uploads: the address, the bytes, the confirmation. A refusal leaves the file
+        // queued; no answer makes the run wait for the connection and send it by itself.
         {"uploads", "POST events/images/upload/ (address)",
          "ManageGalleryController::onFilesDropped, then resumeUploads",
          "^/api/v5/events/images/upload/?$", "POST", prepareUpload, [](Sweep &s) { s.upload(); },
-         uploading, queueState, uploaded, "^.*state: 1 queued$", "^.*state: 1 queued$"},
+         uploading, queueState, uploaded, "^.*state: 1 queued$", waitedAndSent},
         {"uploads", "PUT storage address (bytes)",
          "ManageGalleryController::onFilesDropped, then resumeUploads", "^/storage/uploads/", "PUT",
          prepareUpload, [](Sweep &s) { s.upload(); }, uploading, queueState, uploaded,
-         "^.*state: 1 queued$", "^.*state: 1 queued$"},
+         "^.*state: 1 queued$", waitedAndSent},
         {"uploads", "POST events/images/verify/ (confirmation)",
          "ManageGalleryController::onFilesDropped, then resumeUploads",
          "^/api/v5/events/images/verify/?$", "POST", prepareUpload, [](Sweep &s) { s.upload(); },
-         uploading, queueState, uploaded, "^.*state: 1 queued$", "^.*state: 1 queued$"},
+         uploading, queueState, uploaded, "^.*state: 1 queued$", waitedAndSent},
 
         // --- photo selections
         {"selections", "GET events/gallery-selection/<id>/", "PhotoSelectionController::fetchData",
@@ -1347,7 +1358,8 @@ private Q_SLOTS:
         const QString repeated = outcome(e);
         QVERIFY2(e.done(s),
                  qPrintable(QStringLiteral("the repeat did not work; shown: ") + repeated));
-        if (!expected.isEmpty())
+        // An outcome that was a recovery, not a failure, may well be shown again.
+        if (!expected.isEmpty() && expected != QLatin1String(waitedAndSent))
             QVERIFY2(!QRegularExpression(expected).match(repeated).hasMatch(),
                      qPrintable(QStringLiteral("the repeat failed again: ") + repeated));
     }

@@ -2,6 +2,7 @@
 #include "app/kit/Notifier.h"
 #include "app/kit/Utils.h"
 #include "app/navigation/Navigator.h"
+#include "core/AppSettings.h"
 #include "core/Registry.h"
 #include "support/TaskWait.h"
 
@@ -255,8 +256,15 @@ private Q_SLOTS:
                                   QStringLiteral("https:///a.jpg")};
         for (const QString &address : refused)
             QVERIFY2(Utils::imageSource(address).isEmpty(), qPrintable(address));
-        QCOMPARE(Utils::imageSource(QStringLiteral("http://127.0.0.1:8000/media/a.jpg")),
-                 QUrl(QStringLiteral("http://127.0.0.1:8000/media/a.jpg")));
+        // Plain http on this machine only while the service itself is on this machine.
+        const QUrl local(QStringLiteral("http://127.0.0.1:8000/media/a.jpg"));
+        AppSettings settings = AppSettings::defaults();
+        AppSettings::setCurrent(settings);
+        QVERIFY(Utils::imageSource(local.toString()).isEmpty());
+        settings.apiBaseUrl = QUrl(QStringLiteral("http://127.0.0.1:8000/api/v5/"));
+        AppSettings::setCurrent(settings);
+        QCOMPARE(Utils::imageSource(local.toString()), local);
+        AppSettings::setCurrent(AppSettings::defaults());
     }
 };
 

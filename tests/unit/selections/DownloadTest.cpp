@@ -110,7 +110,9 @@ private Q_SLOTS:
         QCOMPARE(readFile(QDir(folder).filePath("nolength.jpg")), "no length given");
         QCOMPARE(readFile(QDir(folder).filePath("zero.jpg")), QByteArray());
         QCOMPARE(opened.folders, QStringList{folder});
-        QVERIFY(notifier.notices.isEmpty());
+        // One plain closing line with the counts, no error.
+        QCOMPARE(notifier.notices.size(), 1);
+        QCOMPARE(notifier.notices.first().message, QStringLiteral("Downloaded 6 of 6 images."));
 
         for (const DownloadProgress &p : std::as_const(progress)) {
             QVERIFY2(std::isfinite(p.progress()) && p.progress() >= 0 && p.progress() <= 1,
