@@ -160,7 +160,12 @@ ProgressLine *progressLine = nullptr;
 
 void reportProgress(const UploadProgress &p)
 {
-    if (p.status() == u"Uploading") {
+    if (p.status() == u"Waiting") {
+        // A countdown: every ten seconds is enough for a log.
+        const int seconds = GalleryUploadService::to()->retryInSeconds();
+        if (seconds % 10 == 0 || seconds <= 3)
+            progressLine->show(p.current(), p.total(), p.fileName(), p.fileName());
+    } else if (p.status() == u"Uploading") {
         progressLine->show(p.current(), p.total(), p.fileName(),
                            QStringLiteral("[%1/%2] uploading %3")
                                .arg(p.current() + 1)

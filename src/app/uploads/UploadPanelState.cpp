@@ -57,6 +57,8 @@ bool UploadPanelState::hasProgress() const
 
 QString UploadPanelState::fileName() const
 {
+    if (waitingForConnection())
+        return QStringLiteral("Waiting for the connection");
     return m_service ? m_service->uploadProgressOrEmpty().fileName() : QString();
 }
 
@@ -82,7 +84,11 @@ double UploadPanelState::progress() const
 
 QString UploadPanelState::statusLine() const
 {
-    return QStringLiteral("%1 (%2/%3)").arg(status()).arg(current()).arg(total());
+    // The panel is narrow: the countdown gets the second line.
+    const QString state = waitingForConnection()
+                              ? QStringLiteral("Next try in %1 s").arg(m_service->retryInSeconds())
+                              : status();
+    return QStringLiteral("%1 (%2/%3)").arg(state).arg(current()).arg(total());
 }
 
 bool UploadPanelState::waitingForConnection() const

@@ -775,6 +775,7 @@ QCoro::Task<bool> GalleryUploadService::waitForConnection(int attempt, int done,
     while (!m_isCancelled && waited.elapsed() < wait.count()) {
         const qint64 left = wait.count() - waited.elapsed();
         const qint64 seconds = (left + 999) / 1000;
+        m_retryInSeconds = int(seconds);
         setUploadProgress(UploadProgress(
             done, total, total > 0 ? double(done) / total : 0.0,
             QStringLiteral("Waiting for the connection \u2014 next try in %1 s").arg(seconds),

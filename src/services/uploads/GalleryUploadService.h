@@ -115,6 +115,8 @@ public:
     // A run waiting for the connection tries again at once.
     void tryNow();
     bool isWaitingForConnection() const { return m_waitingForConnection; }
+    // While waiting: the seconds left before the next try.
+    int retryInSeconds() const { return m_retryInSeconds; }
 
     // How long a run waits after a file got no answer: `first`, doubled at each further try,
     // never more than `longest` (tests shorten them).
@@ -329,6 +331,7 @@ private:
     QList<DbPendingUploads> m_pendingUploads;
     QHash<qint64, FileIdentity> m_judgedStates; // by record id
     bool m_waitingForConnection = false;
+    int m_retryInSeconds = 0;
     RetryDelays m_retryDelays;
     QList<DbPendingUploads> m_selectedUploads;
     QString m_currentGalleryId;

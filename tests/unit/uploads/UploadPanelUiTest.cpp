@@ -7,9 +7,11 @@
 #include "data/projects/ProjectRepository.h"
 #include "services/uploads/DbController.h"
 #include "services/uploads/GalleryUploadService.h"
+#include "support/QuickItems.h"
 #include "support/TaskWait.h"
 
 #include <QQmlApplicationEngine>
+#include <QRegularExpression>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTcpServer>
@@ -122,6 +124,62 @@ private Q_SLOTS:
         QCOMPARE(db.getAllPendingUploads(QStringLiteral("g")).size(), 2);
         ServiceRegistry::instance().clear();
         QVERIFY(!UploadPanelState::instance()->shown());
+    }
+
+    // No answer at all: the panel counts down to the next try and offers "Try now" and
+    // "Pause", each pressed as a user presses it.
+    void whileWaitingThePanelOffersTryNowAndPause()
+    {
+        dropConnections = true;
+        int connections = 0;
+        connect(&silentServer, &QTcpServer::newConnection, this, [&connections] { ++connections; });
+        ApiClient client(
+            QUrl(QStringLiteral("http://127.0.0.1:%1/api/v5/").arg(silentServer.serverPort())));
+        DbController db(dir.filePath(QStringLiteral("queue-waiting")));
+        QVERIFY(db.initDatabase());
+        RecordingNotifier notifier;
+        auto *service = ServiceRegistry::instance().put(
+            std::make_unique<GalleryUploadService>(
+                std::make_unique<ProjectRepository>(std::make_unique<ApiProjectProvider>(&client)),
+                &db, &notifier),
+            QString::fromLatin1(GalleryUploadService::tag));
+        service->setRetryDelays({std::chrono::minutes(1), std::chrono::minutes(1)});
+
+        QQmlApplicationEngine engine;
+        engine.addImportPath(QStringLiteral("qrc:/"));
+        engine.loadData(
+            "import QtQuick\nimport Pivra\n"
+            "Window { width: 1200; height: 720; visible: true; color: \"white\"; "
+            "UploadProgressPanel {} }");
+        auto *window = qobject_cast<QQuickWindow *>(engine.rootObjects().first());
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+
+        const QString path = dir.filePath(QStringLiteral("venue.jpg"));
+        QVERIFY(writeJpeg(path));
+        auto run = service->uploadFiles({path}, QStringLiteral("g"), false);
+        QTRY_VERIFY_WITH_TIMEOUT(service->isWaitingForConnection(), 20000);
+        QTRY_COMPARE(textOf(window, QStringLiteral("uploadPanelFileName")),
+                     QStringLiteral("Waiting for the connection"));
+        QVERIFY(textOf(window, QStringLiteral("uploadPanelStatus"))
+                    .contains(QRegularExpression(QStringLiteral("^Next try in [1-6]?[0-9] s \\(0/1\\)$"))));
+        QTRY_VERIFY(findVisible(window, QStringLiteral("uploadPanelAction1")));
+        QQuickItem *tryNow = findVisible(window, QStringLiteral("uploadPanelAction0"));
+        QVERIFY(tryNow);
+        QCOMPARE(tryNow->property("text").toString(), QStringLiteral("Try now"));
+        QCOMPARE(textOf(window, QStringLiteral("uploadPanelAction1")), QStringLiteral("Pause"));
+        saveShot(window, QStringLiteral("upload-panel-waiting"));
+
+        const int before = connections;
+        click(tryNow);
+        // Tried again at once (and, still without an answer, waits again).
+        QTRY_VERIFY_WITH_TIMEOUT(connections > before, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(service->isWaitingForConnection(), 20000);
+        click(findVisible(window, QStringLiteral("uploadPanelAction1")));
+        waitForTask(std::move(run));
+        QVERIFY(service->isCancelled());
+        QVERIFY(!service->isWaitingForConnection());
+        QCOMPARE(db.getAllPendingUploads(QStringLiteral("g")).size(), 1);
+        ServiceRegistry::instance().clear();
     }
 };
 
