@@ -17,6 +17,7 @@
 #include "services/uploads/DbController.h"
 #include "services/uploads/FolderWatchService.h"
 #include "services/uploads/GalleryUploadService.h"
+#include "services/uploads/UploadSpeedLimit.h"
 
 #include <QCoreApplication>
 #include <QCoro/QCoroFuture>
@@ -112,6 +113,27 @@ const QCommandLineOption resumeOption(QStringLiteral("resume"),
                                       QStringLiteral("First send what an interrupted earlier run "
                                                      "left pending; queue only files never "
                                                      "recorded."));
+const QCommandLineOption limitOption(
+    QStringLiteral("limit-mbps"),
+    QStringLiteral("Keep all uploads under N Mbit/s (0: no limit; default: the app's \"Limit "
+                   "upload speed\")."),
+    QStringLiteral("N"));
+
+// Applies --limit-mbps, or the stored setting; a usage error's exit code for a wrong value.
+std::optional<int> applySpeedLimit(const QCommandLineParser *parser, const QString &command)
+{
+    if (!parser->isSet(limitOption)) {
+        UploadSpeedLimit::apply(UploadSpeedLimit::stored());
+        return std::nullopt;
+    }
+    bool number = false;
+    const double mbps = parser->value(limitOption).toDouble(&number);
+    if (!number || mbps < 0 || mbps > 100000)
+        return usageError(command, QStringLiteral("--limit-mbps takes a number of Mbit/s"));
+    UploadSpeedLimit::apply(mbps);
+    return std::nullopt;
+}
+
 struct Options
 {
     QString gallery;
@@ -275,7 +297,7 @@ QCoro::Task<int> upload(const QCommandLineParser *parser, Options options)
 
 void addUploadOptions(QCommandLineParser &parser)
 {
-    parser.addOptions({galleryOption, originalOption, downscaleOption, resumeOption});
+    parser.addOptions({galleryOption, originalOption, downscaleOption, resumeOption, limitOption});
     parser.addPositionalArgument(QStringLiteral("GALLERY"), QStringLiteral("The gallery's id."));
     parser.addPositionalArgument(QStringLiteral("FILES"), QStringLiteral("JPEG files to upload."),
                                  QStringLiteral("FILES..."));
@@ -294,6 +316,8 @@ QCoro::Task<int> uploadFiles(const QCommandLineParser *parser)
         co_return usageError(command, QStringLiteral("give the gallery"));
     if (const auto conflict = conflictingSizeOptions(parser, command))
         co_return *conflict;
+    if (const auto wrong = applySpeedLimit(parser, command))
+        co_return *wrong;
     options.resume = parser->isSet(resumeOption);
     for (const QString &file : std::as_const(positional))
         options.files << QFileInfo(file).absoluteFilePath();
@@ -305,6 +329,7 @@ QCoro::Task<int> uploadFiles(const QCommandLineParser *parser)
 
 void addResumeOptions(QCommandLineParser &parser)
 {
+    parser.addOption(limitOption);
     parser.addPositionalArgument(QStringLiteral("GALLERY"), QStringLiteral("The gallery's id."));
 }
 
@@ -313,6 +338,8 @@ QCoro::Task<int> resume(const QCommandLineParser *parser)
     const QStringList positional = parser->positionalArguments();
     if (positional.size() != 1)
         co_return usageError(QStringLiteral("resume"), QStringLiteral("give one gallery id"));
+    if (const auto wrong = applySpeedLimit(parser, QStringLiteral("resume")))
+        co_return *wrong;
     Options options;
     options.gallery = positional.first();
     options.resume = true;
@@ -325,7 +352,7 @@ const QCommandLineOption recursiveOption(QStringLiteral("recursive"),
 
 void addWatchOptions(QCommandLineParser &parser)
 {
-    parser.addOptions({recursiveOption, originalOption, downscaleOption});
+    parser.addOptions({recursiveOption, originalOption, downscaleOption, limitOption});
     parser.addPositionalArgument(QStringLiteral("GALLERY"), QStringLiteral("The gallery's id."));
     parser.addPositionalArgument(QStringLiteral("DIR"), QStringLiteral("The folder to watch."));
 }
@@ -343,6 +370,8 @@ QCoro::Task<int> watchFolder(const QCommandLineParser *parser)
     const QString folder = QFileInfo(positional.at(1)).absoluteFilePath();
     if (const auto conflict = conflictingSizeOptions(parser, command))
         co_return *conflict;
+    if (const auto wrong = applySpeedLimit(parser, command))
+        co_return *wrong;
     const int signedIn = co_await Session::signIn(parser);
     if (signedIn != Success)
         co_return signedIn;

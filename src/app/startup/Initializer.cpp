@@ -9,6 +9,7 @@
 #include "data/auth/KeychainBackend.h"
 #include "data/auth/Storage.h"
 #include "data/auth/TokenStorage.h"
+#include "services/uploads/UploadSpeedLimit.h"
 
 #include <QEventLoop>
 #include <QSettings>
@@ -57,6 +58,8 @@ int Initializer::init(const std::function<int()> &runApp)
     try {
         initStorage();
         initCacheService();
+        // The studio's upload speed limit holds from the first upload on.
+        UploadSpeedLimit::apply(UploadSpeedLimit::stored());
         installFrameworkErrorHandler();
         return runApp();
     } catch (...) {

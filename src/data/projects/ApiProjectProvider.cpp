@@ -7,6 +7,7 @@
 #include "core/Registry.h"
 #include "data/api/ApiClient.h"
 #include "data/api/HttpExchange.h"
+#include "data/api/UploadPace.h"
 #include "data/galleries/MediaType.h"
 
 #include <QFile>
@@ -306,8 +307,10 @@ QCoro::Task<bool> ApiProjectProvider::uploadGalleryImage(QString uploadUrl, QStr
     // coroutine from inside the reply's abort(), so the manager, the reply and the file it
     // reads are all deleted from the event loop, after Qt has left the reply.
     LaterDeleted<QNetworkAccessManager> network(new QNetworkAccessManager);
-    QNetworkReply *networkReply = network->put(networkRequest, file.get());
-    file.release()->setParent(networkReply);
+    // Read through the shared pace: the studio's speed limit holds over all files in flight.
+    auto *paced = new PacedFile(std::move(file), UploadPace::instance());
+    QNetworkReply *networkReply = network->put(networkRequest, paced);
+    paced->setParent(networkReply);
     const HttpReply reply = co_await awaitReply(networkReply, request, m_client->timeouts());
     if (reply.status == 200 || reply.status == 204)
         co_return true;

@@ -3,7 +3,8 @@ import Pivra
 import QtQuick.Controls
 import QtQuick.Layouts
 
-// The settings section: signing out of this device, and the program's version.
+// The settings section: signing out of this device, the upload speed limit, and the program's
+// version.
 Item {
     id: root
     objectName: "settingsView"
@@ -70,6 +71,45 @@ Item {
                         text: "Log Out"
                         onPressedAction: if (root.controller) root.controller.logOut()
                     }
+                }
+            }
+        }
+
+        Item { Layout.preferredHeight: Dimens.h(20) }
+
+        // Uploads
+        HomeCard {
+            objectName: "uploadsCard"
+            Layout.fillWidth: true
+            heading: "Uploads"
+            iconName: "cloud_upload"
+
+            SwitchRow {
+                switchName: "limitUploadSpeedSwitch"
+                label: "Limit upload speed"
+                caption: "All uploads together stay under this speed, so the venue's connection stays usable for others."
+                checked: UploadSettings.limited
+                onToggled: UploadSettings.setLimited(!UploadSettings.limited)
+            }
+            RowLayout {
+                spacing: Dimens.gap12
+                enabled: UploadSettings.limited
+                opacity: enabled ? 1 : 0.5
+                SpinBox {
+                    id: speed
+                    objectName: "uploadSpeedLimit"
+                    from: 1
+                    to: 1000
+                    editable: true
+                    value: UploadSettings.limitMbps
+                    Accessible.name: "Upload speed limit in Mbit/s"
+                    onValueModified: UploadSettings.setLimitMbps(value)
+                }
+                Label {
+                    text: "Mbit/s"
+                    font: AppTextStyle.body1
+                    color: AppTheme.textOnSurface
+                    textFormat: Text.PlainText
                 }
             }
         }

@@ -7,10 +7,15 @@
 #include "data/projects/ProjectRepository.h"
 #include "services/uploads/DbController.h"
 #include "services/uploads/GalleryUploadService.h"
+#include "services/uploads/UploadSpeedLimit.h"
 #include "support/TaskWait.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QRandomGenerator>
 #include <QScopeGuard>
 #include <QSemaphore>
 #include <QSignalSpy>
@@ -513,6 +518,40 @@ private Q_SLOTS:
         QCOMPARE(fixture.uploadLog(gallery, QStringLiteral("verified")),
                  once({"a.jpg", "b.jpg", "c.jpg"}));
         QVERIFY(notifier->titles().contains(QStringLiteral("Upload Complete")));
+    }
+
+    // "Limit upload speed": a run of 20 seconds' worth of bytes at the cap takes no less, so
+    // the link is never used above the cap (by more than the last tenth).
+    void theSpeedLimitHolds()
+    {
+        constexpr double mbps = 2.0; // 250,000 bytes a second
+        QStringList paths;
+        qint64 bytes = 0;
+        QRandomGenerator noise(7);
+        for (int i = 0; bytes < 5'000'000; ++i) {
+            // Noise does not compress: each picture is about a megabyte.
+            QImage image(900, 700, QImage::Format_RGB32);
+            for (int y = 0; y < image.height(); ++y) {
+                auto *line = reinterpret_cast<QRgb *>(image.scanLine(y));
+                for (int x = 0; x < image.width(); ++x)
+                    line[x] = noise.generate();
+            }
+            const QString path = dir->filePath(QStringLiteral("noise-%1.jpg").arg(i));
+            QVERIFY(image.save(path, "JPEG", 95));
+            bytes += QFileInfo(path).size();
+            paths << path;
+        }
+        UploadSpeedLimit::apply(mbps);
+        const auto unlimited = qScopeGuard([] { UploadSpeedLimit::apply(0); });
+        QElapsedTimer clock;
+        clock.start();
+        QVERIFY(waitForTask(service->uploadFiles(paths, gallery, false), 120s));
+        const double seconds = double(clock.elapsed()) / 1000;
+        const double rate = double(bytes) * 8 / 1e6 / seconds;
+        qInfo("%lld bytes in %.1f s: %.2f Mbit/s against a cap of %.1f", bytes, seconds, rate,
+              mbps);
+        QVERIFY2(rate <= mbps * 1.1, qPrintable(QString::number(rate)));
+        QCOMPARE(fixture.galleryNameCounts(gallery).size(), paths.size());
     }
 
     // While it waits, "Try now" tries at once and a pause ends the run with the files kept.

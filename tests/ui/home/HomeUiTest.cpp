@@ -4,7 +4,9 @@
 #include "app/navigation/Navigator.h"
 #include "app/projects/ManageProjectController.h"
 #include "app/projects/ProjectController.h"
+#include "app/uploads/UploadSettings.h"
 #include "core/Registry.h"
+#include "data/api/UploadPace.h"
 #include "support/ApiRequestLog.h"
 #include "support/QuickItems.h"
 #include "support/ServiceProcess.h"
@@ -364,6 +366,21 @@ private Q_SLOTS:
                  QStringLiteral("2.0.5"));
         QCOMPARE(test::textOf(findVisible(QStringLiteral("buildNumber")), QStringLiteral("value")),
                  QStringLiteral("2025.03.027"));
+
+        // "Limit upload speed": pressed as a user presses it, it holds at once, with the speed.
+        QQuickItem *limit = findVisible(QStringLiteral("limitUploadSpeedSwitch"));
+        QVERIFY(limit);
+        QVERIFY(!UploadSettings::instance()->limited());
+        QVERIFY(!findVisible(QStringLiteral("uploadSpeedLimit"))->isEnabled());
+        test::click(limit);
+        QTRY_VERIFY(UploadSettings::instance()->limited());
+        QVERIFY(limit->property("checked").toBool());
+        QCOMPARE(UploadPace::instance()->bytesPerSecond(), UploadPace::bytesPerSecondOfMbps(20));
+        QVERIFY(findVisible(QStringLiteral("uploadSpeedLimit"))->isEnabled());
+        test::saveShot(window, QStringLiteral("settings-uploads"));
+        test::click(limit);
+        QTRY_VERIFY(!UploadSettings::instance()->limited());
+        QCOMPARE(UploadPace::instance()->bytesPerSecond(), 0);
 
         QPointer<DialogRequest> dialog;
         connect(Navigator::instance(), &Navigator::dialogOpened, this,
