@@ -125,22 +125,38 @@ std::unique_ptr<GalleryUploadService> makeService(ApiClient *client, DbControlle
 // 1. Recording.
 void benchRecording(int records, int rounds)
 {
-    std::vector<double> writes, preparation;
+    std::vector<double> writes, drops, preparation;
+    const auto recordsOfADrop = [records] {
+        QList<DbPendingUploads> drop;
+        for (int i = 0; i < records; ++i) {
+            DbPendingUploads r;
+            r.fileName = QStringLiteral("IMG_%1.jpg").arg(i, 5, 10, QLatin1Char('0'));
+            r.filePath = QStringLiteral("/photos/wedding/") + *r.fileName;
+            r.galleryId = QStringLiteral("c5a8e2b0-1f7d-4c59-9d1e-3a4b5c6d7e8f");
+            drop << r;
+        }
+        return drop;
+    };
     for (int round = 0; round < rounds; ++round) {
         QTemporaryDir dir;
         {
             DbController db(dir.filePath(QStringLiteral("bare")));
             db.initDatabase();
+            QList<DbPendingUploads> drop = recordsOfADrop();
             QElapsedTimer clock;
             clock.start();
-            for (int i = 0; i < records; ++i) {
-                DbPendingUploads r;
-                r.fileName = QStringLiteral("IMG_%1.jpg").arg(i, 5, 10, QLatin1Char('0'));
-                r.filePath = QStringLiteral("/photos/wedding/") + *r.fileName;
-                r.galleryId = QStringLiteral("c5a8e2b0-1f7d-4c59-9d1e-3a4b5c6d7e8f");
+            for (DbPendingUploads &r : drop)
                 db.insertPendingUpload(r);
-            }
             writes.push_back(clock.nsecsElapsed() / 1e9);
+        }
+        {
+            DbController db(dir.filePath(QStringLiteral("drop")));
+            db.initDatabase();
+            QList<DbPendingUploads> drop = recordsOfADrop();
+            QElapsedTimer clock;
+            clock.start();
+            db.insertPendingUploads(drop);
+            drops.push_back(clock.nsecsElapsed() / 1e9);
         }
         {
             // The preparation phase of a real run, up to the first upload (which then fails
@@ -161,8 +177,11 @@ void benchRecording(int records, int rounds)
             double prepared = 0;
             QObject::connect(service.get(), &GalleryUploadService::uploadProgressChanged,
                              service.get(), [&](const UploadProgress &p) {
-                                 if (p.status() == u"Uploading" && prepared == 0)
+                                 if (p.status() == u"Uploading" && prepared == 0) {
                                      prepared = clock.nsecsElapsed() / 1e9;
+                                     // Nothing listens there: the run would wait for it.
+                                     service->cancelUpload();
+                                 }
                              });
             clock.start();
             runTask(service->uploadFiles(paths, QStringLiteral("g"), false));
@@ -174,14 +193,17 @@ void benchRecording(int records, int rounds)
     print(QStringLiteral("Recording %1 pending files (median of %2 rounds)")
               .arg(records)
               .arg(rounds));
-    print(QStringLiteral("  database writes only      %1 s   (%2 us a record)")
+    print(QStringLiteral("  one transaction each      %1 s   (%2 us a record)")
               .arg(median(writes), 0, 'f', 3)
               .arg(median(writes) * 1e6 / records, 0, 'f', 1));
+    print(QStringLiteral("  one transaction a drop    %1 s   (%2 us a record)")
+              .arg(median(drops), 0, 'f', 3)
+              .arg(median(drops) * 1e6 / records, 0, 'f', 1));
     print(QStringLiteral("  preparation phase of run  %1 s   (check, filter, record)")
               .arg(median(preparation), 0, 'f', 3));
-    print(QStringLiteral("  target                    < 0.5 s: %1")
-              .arg(median(preparation) < 0.5 && median(writes) < 0.5 ? QStringLiteral("met")
-                                                                     : QStringLiteral("NOT met")));
+    print(QStringLiteral("  target                    a drop < 0.1 s, the phase < 0.5 s: %1")
+              .arg(median(preparation) < 0.5 && median(drops) < 0.1 ? QStringLiteral("met")
+                                                                    : QStringLiteral("NOT met")));
 }
 
 // A stand-in service started with `arguments`, the demo user signed in, and a client for it.

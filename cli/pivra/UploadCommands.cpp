@@ -188,11 +188,13 @@ void reportProgress(const UploadProgress &p)
         if (seconds % 10 == 0 || seconds <= 3)
             progressLine->show(p.current(), p.total(), p.fileName(), p.fileName());
     } else if (p.status() == u"Uploading") {
+        const QString pace = GalleryUploadService::to()->paceLine();
         progressLine->show(p.current(), p.total(), p.fileName(),
-                           QStringLiteral("[%1/%2] uploading %3")
+                           QStringLiteral("[%1/%2] uploading %3%4")
                                .arg(p.current() + 1)
                                .arg(p.total())
-                               .arg(p.fileName()));
+                               .arg(p.fileName(),
+                                    pace.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(pace)));
     } else if (p.status() == u"Finished") {
         progressLine->show(p.current(), p.total(), p.fileName(), QString());
         progressLine->finish();

@@ -40,6 +40,8 @@ void UploadPanelState::follow(GalleryUploadService *service)
                                  &UploadPanelState::changed)
                       << connect(service, &GalleryUploadService::waitingForConnectionChanged,
                                  this, &UploadPanelState::changed)
+                      << connect(service, &GalleryUploadService::paceTextChanged, this,
+                                 &UploadPanelState::changed)
                       << connect(service, &QObject::destroyed, this, &UploadPanelState::changed);
     }
     Q_EMIT changed();
@@ -94,6 +96,11 @@ QString UploadPanelState::statusLine() const
 bool UploadPanelState::waitingForConnection() const
 {
     return m_service && m_service->isWaitingForConnection();
+}
+
+QString UploadPanelState::paceLine() const
+{
+    return m_service && !waitingForConnection() ? m_service->paceLine() : QString();
 }
 
 void UploadPanelState::tryNow()

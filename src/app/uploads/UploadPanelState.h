@@ -31,6 +31,8 @@ class UploadPanelState : public QObject
     Q_PROPERTY(double progress READ progress NOTIFY changed)
     // "<status> (<current>/<total>)"
     Q_PROPERTY(QString statusLine READ statusLine NOTIFY changed)
+    // "8.4 MB/s · about 3 min left" once a few files have gone; empty before.
+    Q_PROPERTY(QString paceLine READ paceLine NOTIFY changed)
     // The run got no answer and counts down to its next try.
     Q_PROPERTY(bool waitingForConnection READ waitingForConnection NOTIFY changed)
 
@@ -49,6 +51,7 @@ public:
     QString statusLine() const;
 
     bool waitingForConnection() const;
+    QString paceLine() const;
 
     // The panel's close button: pauses the run after the file in hand.
     Q_INVOKABLE void cancel();

@@ -8,6 +8,7 @@ import QtQuick.Controls
 // - hasProgress: false shows only preparingText
 // - fileName, statusLine, progress (0 to 1), barColor: what the run reports
 // - closeName: what a screen reader calls the close button; closeClicked(): it was pressed
+// - detailLine: a third line under the status (empty: none)
 // - actions: texts of buttons shown under the bar (none by default); actionClicked(text)
 // - namePrefix: prefix of the parts' objectNames (<prefix>Preparing, FileName, Close, Status,
 //   Bar, BarFill, Action<n>), so tests find each panel's parts
@@ -17,6 +18,7 @@ Rectangle {
     property string preparingText
     property string fileName
     property string statusLine
+    property string detailLine
     property real progress: 0
     property color barColor: AppTheme.primary
     property string closeName
@@ -32,7 +34,9 @@ Rectangle {
     color: AppTheme.floatingPanel
 
     Accessible.role: Accessible.ProgressBar
-    Accessible.name: hasProgress ? fileName + ", " + statusLine : preparingText
+    Accessible.name: hasProgress ? fileName + ", " + statusLine
+                                   + (detailLine.length > 0 ? ", " + detailLine : "")
+                                 : preparingText
 
     // Clicks on the card stay on the card.
     MouseArea { anchors.fill: parent }
@@ -96,6 +100,15 @@ Rectangle {
             objectName: panel.namePrefix + "Status"
             visible: panel.hasProgress
             text: panel.statusLine
+            color: AppTheme.textFaint
+            font: AppTextStyle.body2
+            textFormat: Text.PlainText
+        }
+
+        Label {
+            objectName: panel.namePrefix + "Detail"
+            visible: panel.hasProgress && panel.detailLine.length > 0
+            text: panel.detailLine
             color: AppTheme.textFaint
             font: AppTextStyle.body2
             textFormat: Text.PlainText

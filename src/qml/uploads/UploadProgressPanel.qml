@@ -17,6 +17,7 @@ FloatingProgressPanel {
     preparingText: "Preparing upload..."
     fileName: UploadPanelState.fileName
     statusLine: UploadPanelState.statusLine
+    detailLine: UploadPanelState.paceLine
     progress: UploadPanelState.progress
     // A run that ended with files not uploaded does not end on a success-green bar.
     barColor: UploadPanelState.status === "Finished" && UploadPanelState.current < UploadPanelState.total

@@ -13,6 +13,7 @@
 #include <QCoro/QCoroFuture>
 #include <QCoro/QCoroSignal>
 #include <QElapsedTimer>
+#include <QtMath>
 #include <QFile>
 #include <QFileInfo>
 #include <QtConcurrent/QtConcurrentRun>
@@ -676,6 +677,7 @@ GalleryUploadService::uploadQueue(QList<DbPendingUploads> queue, QString gallery
     run.total = result.total;
     run.linger = linger;
     m_activeRun = &run;
+    resetRunPace();
     // Whatever ends the run, the copy made ahead is waited for and deleted before it ends.
     std::exception_ptr failure;
     try {
@@ -764,6 +766,54 @@ GalleryUploadService::uploadQueue(QList<DbPendingUploads> queue, QString gallery
     co_return result;
 }
 
+void GalleryUploadService::resetRunPace()
+{
+    m_pace = RunPace();
+    m_pace.sinceLastFile.start();
+    if (!m_paceText.isEmpty()) {
+        m_paceText.clear();
+        Q_EMIT paceTextChanged(m_paceText);
+    }
+}
+
+void GalleryUploadService::notePace(qint64 bytesSent, int filesLeft)
+{
+    // Smoothed over the last few files: one slow or quick file does not swing the figures.
+    constexpr double weight = 0.3;
+    const double seconds = std::max(1e-3, double(m_pace.sinceLastFile.restart()) / 1000);
+    const double rate = double(bytesSent) / seconds;
+    m_pace.secondsPerFile =
+        m_pace.files == 0 ? seconds : (1 - weight) * m_pace.secondsPerFile + weight * seconds;
+    m_pace.bytesPerSecond =
+        m_pace.files == 0 ? rate : (1 - weight) * m_pace.bytesPerSecond + weight * rate;
+    ++m_pace.files;
+    // The first files carry the run's start-up: figures only once a few have gone.
+    constexpr int filesBeforeFigures = 3;
+    const QString text =
+        m_pace.files < filesBeforeFigures
+            ? QString()
+            : paceText(m_pace.bytesPerSecond, m_pace.secondsPerFile * std::max(0, filesLeft));
+    if (text != m_paceText) {
+        m_paceText = text;
+        Q_EMIT paceTextChanged(m_paceText);
+    }
+}
+
+QString GalleryUploadService::paceText(double bytesPerSecond, double secondsLeft)
+{
+    const QString speed = QStringLiteral("%1 MB/s").arg(bytesPerSecond / 1e6, 0, 'f', 1);
+    QString left;
+    if (secondsLeft < 1)
+        return speed;
+    if (secondsLeft < 60)
+        left = QStringLiteral("about %1 s left").arg(qCeil(secondsLeft));
+    else if (secondsLeft < 90 * 60)
+        left = QStringLiteral("about %1 min left").arg(qRound(secondsLeft / 60));
+    else
+        left = QStringLiteral("about %1 h left").arg(secondsLeft / 3600, 0, 'f', 1);
+    return speed + QStringLiteral(" \u00b7 ") + left;
+}
+
 QCoro::Task<bool> GalleryUploadService::waitForConnection(int attempt, int done, int total)
 {
     const std::chrono::milliseconds wait = std::min<std::chrono::milliseconds>(
@@ -822,6 +872,7 @@ void GalleryUploadService::applyOutcome(const DbPendingUploads &record, const Fi
         m_database->updateAsUploaded(record.id);
         removePending(record.id);
         ++result.count;
+        notePace(outcome.timings.bytesSent, result.total - result.count);
         qCDebug(lcUpload).noquote()
             << name << "uploaded:" << outcome.timings.bytesSent << "bytes; copy"
             << outcome.timings.preparation.count() / 1000000 << "ms, transfer"

@@ -6,6 +6,7 @@
 #include "services/uploads/UploadProgress.h"
 
 #include <QCoro/QCoroTask>
+#include <QElapsedTimer>
 #include <QFuture>
 #include <QHash>
 #include <QList>
@@ -117,6 +118,10 @@ public:
     bool isWaitingForConnection() const { return m_waitingForConnection; }
     // While waiting: the seconds left before the next try.
     int retryInSeconds() const { return m_retryInSeconds; }
+    // The run's smoothed speed and the time left ("8.4 MB/s · about 3 min left"), once a few
+    // files have gone; empty before.
+    QString paceLine() const { return m_paceText; }
+    static QString paceText(double bytesPerSecond, double secondsLeft);
 
     // How long a run waits after a file got no answer: `first`, doubled at each further try,
     // never more than `longest` (tests shorten them).
@@ -222,6 +227,7 @@ Q_SIGNALS:
     // A file changed after it was judged complete; its record left the queue unsent.
     void fileChangedBeforeSend(qint64 recordId);
     void waitingForConnectionChanged(bool waiting);
+    void paceTextChanged(const QString &text);
     // "Try now", or the network came back: a run waiting for the connection tries at once.
     void retryRequested();
 
@@ -297,6 +303,8 @@ private:
     // panel, or until tryNow() or a pause. False when paused meanwhile.
     QCoro::Task<bool> waitForConnection(int attempt, int done, int total);
     void setWaitingForConnection(bool waiting);
+    void resetRunPace();
+    void notePace(qint64 bytesSent, int filesLeft);
     // Whether a file judged complete (expectFileState) is no longer in that state; forgets it.
     bool changedSinceJudged(qint64 recordId, const QString &path);
     void applyOutcome(const DbPendingUploads &record, const FileOutcome &outcome,
@@ -331,6 +339,15 @@ private:
     QList<DbPendingUploads> m_pendingUploads;
     QHash<qint64, FileIdentity> m_judgedStates; // by record id
     bool m_waitingForConnection = false;
+    struct RunPace
+    {
+        QElapsedTimer sinceLastFile;
+        double secondsPerFile = 0;
+        double bytesPerSecond = 0;
+        int files = 0;
+    };
+    RunPace m_pace;
+    QString m_paceText;
     int m_retryInSeconds = 0;
     RetryDelays m_retryDelays;
     QList<DbPendingUploads> m_selectedUploads;

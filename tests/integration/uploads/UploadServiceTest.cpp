@@ -16,6 +16,7 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QSemaphore>
 #include <QSignalSpy>
@@ -551,6 +552,9 @@ private Q_SLOTS:
         qInfo("%lld bytes in %.1f s: %.2f Mbit/s against a cap of %.1f", bytes, seconds, rate,
               mbps);
         QVERIFY2(rate <= mbps * 1.1, qPrintable(QString::number(rate)));
+        // After a few files the run tells its speed (the last file left no time to tell).
+        QVERIFY2(QRegularExpression(QStringLiteral("^0\\.[1-3] MB/s$")).match(service->paceLine()).hasMatch(),
+                 qPrintable(service->paceLine()));
         QCOMPARE(fixture.galleryNameCounts(gallery).size(), paths.size());
     }
 

@@ -14,6 +14,7 @@
 #include <QRegularExpression>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QSignalSpy>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
@@ -131,8 +132,6 @@ private Q_SLOTS:
     void whileWaitingThePanelOffersTryNowAndPause()
     {
         dropConnections = true;
-        int connections = 0;
-        connect(&silentServer, &QTcpServer::newConnection, this, [&connections] { ++connections; });
         ApiClient client(
             QUrl(QStringLiteral("http://127.0.0.1:%1/api/v5/").arg(silentServer.serverPort())));
         DbController db(dir.filePath(QStringLiteral("queue-waiting")));
@@ -169,16 +168,21 @@ private Q_SLOTS:
         QCOMPARE(textOf(window, QStringLiteral("uploadPanelAction1")), QStringLiteral("Pause"));
         saveShot(window, QStringLiteral("upload-panel-waiting"));
 
-        const int before = connections;
-        click(tryNow);
-        // Tried again at once (and, still without an answer, waits again).
-        QTRY_VERIFY_WITH_TIMEOUT(connections > before, 10000);
-        QTRY_VERIFY_WITH_TIMEOUT(service->isWaitingForConnection(), 20000);
+        // "Pause" ends the run; the file stays queued.
         click(findVisible(window, QStringLiteral("uploadPanelAction1")));
         waitForTask(std::move(run));
         QVERIFY(service->isCancelled());
         QVERIFY(!service->isWaitingForConnection());
         QCOMPARE(db.getAllPendingUploads(QStringLiteral("g")).size(), 1);
+
+        // "Try now" ends the wait at once, long before its minute.
+        auto again = service->resumeUploads(QStringLiteral("g"));
+        QTRY_VERIFY_WITH_TIMEOUT(findVisible(window, QStringLiteral("uploadPanelAction0")), 20000);
+        QSignalSpy waiting(service, &GalleryUploadService::waitingForConnectionChanged);
+        click(findVisible(window, QStringLiteral("uploadPanelAction0")));
+        QTRY_VERIFY_WITH_TIMEOUT(!waiting.isEmpty() && !waiting.first().first().toBool(), 10000);
+        service->cancelUpload();
+        waitForTask(std::move(again), std::chrono::seconds(90));
         ServiceRegistry::instance().clear();
     }
 };

@@ -401,6 +401,24 @@ private Q_SLOTS:
         pool.waitForDone();
         QVERIFY(QDir(folder).entryList(QDir::Files | QDir::Hidden).isEmpty());
     }
+
+    void paceReadsAsAPersonSaysIt_data()
+    {
+        QTest::addColumn<double>("bytesPerSecond");
+        QTest::addColumn<double>("secondsLeft");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("seconds") << 8.4e6 << 42.2 << QString::fromUtf8("8.4 MB/s \u00b7 about 43 s left");
+        QTest::newRow("minutes") << 8.44e6 << 185.0 << QString::fromUtf8("8.4 MB/s \u00b7 about 3 min left");
+        QTest::newRow("hours") << 0.25e6 << 3.0 * 3600 << QString::fromUtf8("0.3 MB/s \u00b7 about 3.0 h left");
+        QTest::newRow("nothing left") << 12e6 << 0.0 << QStringLiteral("12.0 MB/s");
+    }
+    void paceReadsAsAPersonSaysIt()
+    {
+        QFETCH(double, bytesPerSecond);
+        QFETCH(double, secondsLeft);
+        QFETCH(QString, text);
+        QCOMPARE(GalleryUploadService::paceText(bytesPerSecond, secondsLeft), text);
+    }
 };
 
 QTEST_GUILESS_MAIN(UploadServiceUnitTest)
