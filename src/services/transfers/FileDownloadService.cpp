@@ -7,13 +7,15 @@
 #include "services/transfers/FolderWrite.h"
 #include "services/transfers/TransferFailure.h"
 
+#include <QCoro/QCoroFuture>
 #include <QCoro/QCoroNetworkReply>
 #include <QDir>
+#include <QFile>
 #include <QNetworkReply>
 #include <QNetworkRequest>
-#include <QFile>
 #include <QSettings>
 #include <QUrl>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <memory>
 #include <stdexcept>
@@ -288,7 +290,10 @@ FileDownloadService::fetch(QString url, QString folder, int index, int total, QS
         co_return failure(file.errorString(), file.errorString());
     if (!part.finish())
         co_return failure(part.errorString(), part.errorString());
-    const FolderWrite::Placement placed = FolderWrite::place(part, folder, name);
+    // Comparing with a file already there reads both: off the interface thread.
+    FolderWrite::PartFile *finished = &part;
+    const FolderWrite::Placement placed = co_await QtConcurrent::run(
+        [finished, folder, name] { return FolderWrite::place(*finished, folder, name); });
     switch (placed.kind) {
     case FolderWrite::Placement::Kind::Placed:
         co_return Transfer{Transfer::Kind::Saved, {}, {}, placed.name};
