@@ -14,6 +14,8 @@ Q_IMPORT_QML_PLUGIN(PivraPlugin)
 
 int main(int argc, char *argv[])
 {
+    if (const auto code = pivra::PivraApp::answerInformationalOptions(argc, argv))
+        return *code;
     QGuiApplication app(argc, argv);
     QGuiApplication::setApplicationName(QStringLiteral("PivraStudio"));
     QGuiApplication::setOrganizationName(QStringLiteral("Pivra"));

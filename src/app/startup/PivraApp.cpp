@@ -22,6 +22,9 @@
 #include <QStandardPaths>
 #include <QWindow>
 
+#include <cstdio>
+#include <string_view>
+
 namespace pivra {
 namespace {
 
@@ -54,6 +57,36 @@ void bringToFront(QQmlApplicationEngine &engine)
 }
 
 } // namespace
+
+std::optional<int> PivraApp::answerInformationalOptions(int argc, char **argv)
+{
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view argument(argv[i]);
+        if (argument == "--")
+            break;
+        if (argument == "--version" || argument == "-v") {
+            std::printf("%s %s\n", title, PIVRA_VERSION);
+            return 0;
+        }
+        if (argument == "--help" || argument == "-h") {
+            std::printf(
+                "Usage: pivra-studio [OPTIONS] [FILES...]\n"
+                "%s: the desktop client of a photo studio's online service.\n"
+                "JPEG files given on the command line go to the upload area of the open gallery.\n"
+                "\n"
+                "Options:\n"
+                "  --api-base-url URL         the service's API address (PIVRA_API_BASE_URL)\n"
+                "  --gallery-site-url URL     the gallery site of client links (PIVRA_GALLERY_SITE_URL)\n"
+                "  --ai-registration-url URL  the AI registration site (PIVRA_AI_REGISTRATION_URL)\n"
+                "  --probe-url URL            the reachability probe address (PIVRA_PROBE_URL)\n"
+                "  -h, --help                 print this help and end\n"
+                "  -v, --version              print the version and end\n",
+                title);
+            return 0;
+        }
+    }
+    return std::nullopt;
+}
 
 void PivraApp::configureProcess()
 {

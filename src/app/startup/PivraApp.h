@@ -1,5 +1,7 @@
 #pragma once
 
+#include <optional>
+
 #include <QString>
 #include <QStringList>
 
@@ -19,6 +21,10 @@ public:
 
     // Builds the root window in `engine`; false when the root QML could not be loaded.
     static bool build(QQmlApplicationEngine &engine);
+    // --help and --version print and end the program, as every desktop program's do, before
+    // anything starts (no window, no display needed, no folder created): the exit code, or
+    // nothing for an ordinary start.
+    static std::optional<int> answerInformationalOptions(int argc, char **argv);
 
     // Process-wide settings that must be in place before the QML engine exists.
     static void configureProcess();
