@@ -54,16 +54,18 @@ bool isExpired(const std::optional<QString> &expiresAt, const QDateTime &now)
 
 ChipLook statusChip(const std::optional<QString> &status, bool expired)
 {
-    if (expired)
-        return {QStringLiteral("Expired"), QStringLiteral("textDark"), {}};
     const QString value = status.value_or(QStringLiteral("pending")).toLower();
+    // Only an invitation still waiting for an answer can run out; an accepted, declined or
+    // cancelled one keeps its own status whatever its date.
     if (value == QLatin1String("pending"))
-        return {QStringLiteral("Pending"), QStringLiteral("orangeInk"), {}};
+        return expired ? ChipLook{QStringLiteral("Expired"), QStringLiteral("textDark"), {}}
+                       : ChipLook{QStringLiteral("Pending"), QStringLiteral("orangeInk"), {}};
     if (value == QLatin1String("accepted"))
         return {QStringLiteral("Accepted"), QStringLiteral("greenInk"), {}};
     if (value == QLatin1String("declined"))
         return {QStringLiteral("Declined"), QStringLiteral("redInk"), {}};
-    return {*status, QStringLiteral("iconMuted"), {}};
+    // Any other status in the same spelling: "cancelled" reads "Cancelled".
+    return {value.left(1).toUpper() + value.mid(1), QStringLiteral("iconMuted"), {}};
 }
 
 bool canCancel(const std::optional<QString> &status, bool expired)

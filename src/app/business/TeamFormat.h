@@ -31,6 +31,7 @@ ChipLook roleChip(const std::optional<QString> &role);
 // Expired when the expiry is a timestamp that lies before `now`; a missing or unreadable expiry
 // never expires.
 bool isExpired(const std::optional<QString> &expiresAt, const QDateTime &now);
+// The invitation's own status, capitalised; "Expired" only for a pending one past its date.
 ChipLook statusChip(const std::optional<QString> &status, bool expired);
 // Only a pending invitation that has not expired can be cancelled.
 bool canCancel(const std::optional<QString> &status, bool expired);

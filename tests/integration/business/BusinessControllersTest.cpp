@@ -481,7 +481,7 @@ private Q_SLOTS:
                          ->index(invitationRow(pending))
                          .data(InvitationListModel::StatusTextRole)
                          .toString(),
-                     QStringLiteral("cancelled"));
+                     QStringLiteral("Cancelled"));
         QVERIFY(!controller->invitations()
                      ->index(invitationRow(pending))
                      .data(InvitationListModel::CanCancelRole)

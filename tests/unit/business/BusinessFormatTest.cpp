@@ -130,14 +130,21 @@ private Q_SLOTS:
                                   << false;
         QTest::newRow("declined") << object(R"({"status":"declined"})") << "Declined" << false
                                   << false;
-        QTest::newRow("unknown") << object(R"({"status":"cancelled"})") << "cancelled" << false
-                                 << false;
+        QTest::newRow("cancelled, one spelling") << object(R"({"status":"cancelled"})")
+                                                 << "Cancelled" << false << false;
         QTest::newRow("expired pending")
             << object(R"({"status":"pending","expires_at":"2025-06-01T11:59:59Z"})") << "Expired"
             << true << false;
-        QTest::newRow("expired accepted")
-            << object(R"({"status":"accepted","expires_at":"2025-01-01T00:00:00Z"})") << "Expired"
+        // Past its date, an answered invitation keeps its own status.
+        QTest::newRow("accepted past its date")
+            << object(R"({"status":"accepted","expires_at":"2025-01-01T00:00:00Z"})") << "Accepted"
             << true << false;
+        QTest::newRow("declined past its date")
+            << object(R"({"status":"DECLINED","expires_at":"2025-01-01T00:00:00Z"})") << "Declined"
+            << true << false;
+        QTest::newRow("cancelled past its date")
+            << object(R"({"status":"cancelled","expires_at":"2025-01-01T00:00:00Z"})")
+            << "Cancelled" << true << false;
         QTest::newRow("unreadable expiry")
             << object(R"({"status":"pending","expires_at":"soon"})") << "Pending" << false << true;
     }
@@ -156,7 +163,7 @@ private Q_SLOTS:
         QCOMPARE(model.data(row, InvitationListModel::StatusTextRole).toString(), chip);
         QCOMPARE(model.data(row, InvitationListModel::ExpiredRole).toBool(), expired);
         QCOMPARE(model.data(row, InvitationListModel::CanCancelRole).toBool(), cancellable);
-        if (chip == "cancelled") // values outside the table are grey
+        if (chip == "Cancelled") // values outside the table are grey
             QCOMPARE(model.data(row, InvitationListModel::StatusToneRole).toString(),
                      QStringLiteral("iconMuted"));
         QCOMPARE(model.data(row, InvitationListModel::EmailRole).toString(),
